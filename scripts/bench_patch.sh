@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# A whole patch over FTP on loopback, measured three ways in one run on the same FTP
+# root (tests/fixtures/ftp_server.py, pyftpdlib):
+#   - the launcher's walk: PatchEngine::BeginPatch under Wine with a real window
+#     (catalogue, lists, log, 2048-byte transfers, expansion, installation, version);
+#   - the floor of this design under Wine: a bare FtpOpenFileA/InternetReadFile loop
+#     of 2048-byte reads over the same files, expanding the compressed ones with libbz2,
+#     with the one listing per version directory that the design needs for the sizes;
+#   - native tools: curl for the transfers (one connection), then bzip2 -d.
+# Both Windows sides come from tests/bench/patch/bench_patch.cpp.
+#
+# Usage: scripts/bench_patch.sh [total MB, default 200] [files, default 2000]
+# Half of the files sit in versions with a compressed list.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+cd "$ZR_ROOT"
+total_mb=${1:-200}
+file_count=${2:-2000}
+
+bash scripts/setup.sh >/dev/null
+zr_build_windows >/dev/null
+exe=$ZR_BUILD/win/bench_patch.exe
+zr_build_bench tests/bench/patch/bench_patch.cpp "$exe"
+
+work=$(mktemp -d "$ZR_BUILD/bench-patch.XXXXXX")
+ftp_pid=
+cleanup() {
+  [ -n "$ftp_pid" ] && kill "$ftp_pid" 2>/dev/null && wait "$ftp_pid" 2>/dev/null
+  zr_stop_all
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The FTP root: four versions of file_count/4 files each (a version directory holds at
+# most 999), the last two with compressed lists. The data is text mixed with random
+# bytes, so it compresses to about half. Also writes the manifest of the bare loop,
+# the curl configuration and the expected tree.
+$PY - "$work" "$total_mb" "$file_count" <<'PYEOF'
+import bz2, hashlib, os, random, sys
+work, total_mb, count = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+size = total_mb * 1000 * 1000 // count
+per_version = count // 4
+root = os.path.join(work, "ftproot")
+rng = random.Random(7)
+words = [b"patch", b"version", b"data", b"texture", b"sound", b"item", b"monster", b"zone"]
+versions = ["1.00.01", "1.00.02", "1.00.03", "1.00.04"]
+os.makedirs(root)
+with open(os.path.join(root, "version.cvd"), "w") as f:
+    f.write(" ".join('"%s"' % v for v in versions) + "\n")
+manifest = open(os.path.join(work, "manifest.txt"), "w")
+curl = open(os.path.join(work, "curl.cfg"), "w")
+expected = open(os.path.join(work, "expected.txt"), "w")
+for number, version in enumerate(versions):
+    compressed = number >= 2
+    vdir = os.path.join(root, version)
+    os.makedirs(vdir)
+    lines = ["#COMPRESSED#"] if compressed else []
+    for i in range(per_version):
+        data = bytearray()
+        while len(data) < size:
+            data += b" ".join(rng.choice(words) for _ in range(6)) + b"\r\n"
+            data += rng.randbytes(40)
+        data = bytes(data[:size])
+        name = "f%d_%04d.dat" % (number, i)
+        remote = name + ".bz_" if compressed else name
+        with open(os.path.join(vdir, remote), "wb") as f:
+            f.write(bz2.compress(data, 9) if compressed else data)
+        lines.append('"%s"' % remote)
+        manifest.write("%s\t%s\t%d\n" % (version, remote, compressed))
+        curl.write('url = "ftp://patch:patch@127.0.0.1:PORT/%s/%s"\noutput = "native/%s"\n'
+                   % (version, remote, remote.replace(".bz_", ".bz2")))
+        expected.write("%s  %s\n" % (hashlib.md5(data).hexdigest(), name))
+    with open(os.path.join(vdir, "list.inf"), "w") as f:
+        f.write("\r\n".join(lines) + "\r\n")
+PYEOF
+served_bytes=$(du -sb "$work/ftproot" | cut -f1)
+
+$PY tests/fixtures/ftp_server.py --root "$work/ftproot" --max-seconds 3600 >"$work/ftp.out" 2>/dev/null &
+ftp_pid=$!
+for _ in $(seq 100); do grep -q '^PORT' "$work/ftp.out" 2>/dev/null && break; sleep 0.1; done
+port=$(sed -n 's/^PORT //p' "$work/ftp.out")
+[ -n "$port" ] || { echo "bench_patch: the FTP server did not start" >&2; exit 1; }
+sed -i "s/PORT/$port/" "$work/curl.cfg"
+
+zr_start_xvfb
+zr_start_wine
+value() { sed -n "s/^$2=//p" "$1" | tr -d '\r'; }
+calc() { awk "BEGIN { printf \"%.3f\", $1 }"; }
+game_dir() { rm -rf "$work/$1"; mkdir -p "$work/$1/Temp"; cp app/message.ctf "$work/$1/"; }
+
+# The data is in the page cache for every side: it was just written.
+game_dir engine
+(cd "$work/engine" && wine "$exe" engine "$port" message.ctf >"$work/engine.out" 2>/dev/null </dev/null) || true
+[ "$(value "$work/engine.out" walk_ok)" = 1 ] || { echo "bench_patch: the walk failed" >&2; cat "$work/engine.out" >&2; exit 1; }
+(cd "$work/engine" && md5sum -c --quiet "$work/expected.txt") ||
+  { echo "bench_patch: the game directory differs from the patch" >&2; exit 1; }
+
+game_dir bare
+(cd "$work/bare" && wine "$exe" bare "$port" 'Z:'"${work//\//\\}"'\manifest.txt' >"$work/bare.out" 2>/dev/null </dev/null) || true
+[ "$(value "$work/bare.out" bare_ok)" = 1 ] || { echo "bench_patch: the bare loop failed" >&2; cat "$work/bare.out" >&2; exit 1; }
+(cd "$work/bare/Temp" && md5sum -c --quiet "$work/expected.txt") ||
+  { echo "bench_patch: the bare loop's files differ from the patch" >&2; exit 1; }
+
+# curl fetching many files over one connection now and then stalls for whole seconds
+# between two of them; the better of two rounds is taken.
+curl_s=1e9
+for round in 1 2; do
+  rm -rf "$work/curl/native"; mkdir -p "$work/curl/native"
+  t0=$(date +%s.%N)
+  (cd "$work/curl" && curl -s -K "$work/curl.cfg")
+  t1=$(date +%s.%N)
+  curl_s=$(awk "BEGIN { a = $curl_s; b = $t1 - $t0; printf \"%.3f\", (a < b ? a : b) }")
+done
+t1=$(date +%s.%N)
+(cd "$work/curl/native" && bzip2 -d ./*.bz2)
+t2=$(date +%s.%N)
+(cd "$work/curl/native" && md5sum -c --quiet "$work/expected.txt") ||
+  { echo "bench_patch: curl and bzip2 produced other files" >&2; exit 1; }
+
+walk=$(value "$work/engine.out" walk_seconds)
+bare=$(value "$work/bare.out" bare_seconds)
+bare_expand=$(value "$work/bare.out" bare_expand_seconds)
+bare_list=$(value "$work/bare.out" bare_list_seconds)
+bunzip_s=$(calc "$t2 - $t1")
+printf 'patch served             %d bytes in %d files (half compressed), %s MB expanded\n' \
+  "$served_bytes" "$file_count" "$total_mb"
+printf 'launcher walk (Wine)     %s s  (%s pumps, %s bar updates, %s caption draws)\n' "$walk" \
+  "$(value "$work/engine.out" pumps)" "$(value "$work/engine.out" bar_updates)" \
+  "$(value "$work/engine.out" caption_draws)"
+printf 'bare loop + expansion    %s s  (of it expansion %s s, listings %s s)\n' "$bare" "$bare_expand" "$bare_list"
+printf 'curl + bzip2 -d native   %s s  (curl %s s, bzip2 %s s)\n' "$(calc "$curl_s + $bunzip_s")" \
+  "$curl_s" "$bunzip_s"
+printf 'ratio walk / bare        %s (target at most 1.15)\n' "$(calc "$walk / $bare")"
+printf 'ratio without listings   %s (the listing is WinINet under Wine; both sides list)\n' \
+  "$(calc "($walk - $bare_list) / ($bare - $bare_list)")"
+printf 'ratio bare / native      %s\n' "$(calc "$bare / ($curl_s + $bunzip_s)")"
