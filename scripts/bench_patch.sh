@@ -6,8 +6,12 @@
 #   - the floor of this design under Wine: a bare FtpOpenFileA/InternetReadFile loop
 #     of 2048-byte reads over the same files, expanding the compressed ones with libbz2,
 #     with the one listing per version directory that the design needs for the sizes;
-#   - native tools: curl for the transfers (one connection), then bzip2 -d.
-# Both Windows sides come from tests/bench/patch/bench_patch.cpp.
+#   - the physical limit natively: Python's ftplib over one connection with 64 KiB
+#     reads, expanding the compressed files with bzip2 as they arrive
+#     (tests/bench/patch/native_fetch.py). curl is no baseline: fetching many files
+#     from pyftpdlib over one connection it stalls for seconds between files.
+# Both Windows sides come from tests/bench/patch/bench_patch.cpp. Every run prints the
+# walk's ratio to the bare loop and to the native limit.
 #
 # Usage: scripts/bench_patch.sh [total MB, default 200] [files, default 2000]
 # Half of the files sit in versions with a compressed list.
@@ -33,8 +37,8 @@ trap cleanup EXIT
 
 # The FTP root: four versions of file_count/4 files each (a version directory holds at
 # most 999), the last two with compressed lists. The data is text mixed with random
-# bytes, so it compresses to about half. Also writes the manifest of the bare loop,
-# the curl configuration and the expected tree.
+# bytes, so it compresses to about half. Also writes the manifest of the bare loop and
+# the native client, and the expected tree.
 $PY - "$work" "$total_mb" "$file_count" <<'PYEOF'
 import bz2, hashlib, os, random, sys
 work, total_mb, count = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
@@ -48,7 +52,6 @@ os.makedirs(root)
 with open(os.path.join(root, "version.cvd"), "w") as f:
     f.write(" ".join('"%s"' % v for v in versions) + "\n")
 manifest = open(os.path.join(work, "manifest.txt"), "w")
-curl = open(os.path.join(work, "curl.cfg"), "w")
 expected = open(os.path.join(work, "expected.txt"), "w")
 for number, version in enumerate(versions):
     compressed = number >= 2
@@ -67,8 +70,6 @@ for number, version in enumerate(versions):
             f.write(bz2.compress(data, 9) if compressed else data)
         lines.append('"%s"' % remote)
         manifest.write("%s\t%s\t%d\n" % (version, remote, compressed))
-        curl.write('url = "ftp://patch:patch@127.0.0.1:PORT/%s/%s"\noutput = "native/%s"\n'
-                   % (version, remote, remote.replace(".bz_", ".bz2")))
         expected.write("%s  %s\n" % (hashlib.md5(data).hexdigest(), name))
     with open(os.path.join(vdir, "list.inf"), "w") as f:
         f.write("\r\n".join(lines) + "\r\n")
@@ -80,13 +81,12 @@ ftp_pid=$!
 for _ in $(seq 100); do grep -q '^PORT' "$work/ftp.out" 2>/dev/null && break; sleep 0.1; done
 port=$(sed -n 's/^PORT //p' "$work/ftp.out")
 [ -n "$port" ] || { echo "bench_patch: the FTP server did not start" >&2; exit 1; }
-sed -i "s/PORT/$port/" "$work/curl.cfg"
 
 zr_start_xvfb
 zr_start_wine
 value() { sed -n "s/^$2=//p" "$1" | tr -d '\r'; }
 calc() { awk "BEGIN { printf \"%.3f\", $1 }"; }
-game_dir() { rm -rf "$work/$1"; mkdir -p "$work/$1/Temp"; cp app/message.ctf "$work/$1/"; }
+game_dir() { rm -rf "$work/$1"; mkdir -p "$work/$1/Temp"; cp app/message.en.ctf "$work/$1/message.ctf"; }
 
 # The data is in the page cache for every side: it was just written.
 game_dir engine
@@ -101,36 +101,31 @@ game_dir bare
 (cd "$work/bare/Temp" && md5sum -c --quiet "$work/expected.txt") ||
   { echo "bench_patch: the bare loop's files differ from the patch" >&2; exit 1; }
 
-# curl fetching many files over one connection now and then stalls for whole seconds
-# between two of them; the better of two rounds is taken.
-curl_s=1e9
+# The native client, on the same server and files: the better of two rounds.
+native_s=1e9
 for round in 1 2; do
-  rm -rf "$work/curl/native"; mkdir -p "$work/curl/native"
-  t0=$(date +%s.%N)
-  (cd "$work/curl" && curl -s -K "$work/curl.cfg")
-  t1=$(date +%s.%N)
-  curl_s=$(awk "BEGIN { a = $curl_s; b = $t1 - $t0; printf \"%.3f\", (a < b ? a : b) }")
+  rm -rf "$work/native"
+  $PY tests/bench/patch/native_fetch.py "$port" "$work/manifest.txt" "$work/native" >"$work/native.out" ||
+    { echo "bench_patch: the native client failed" >&2; exit 1; }
+  native_s=$(awk "BEGIN { a = $native_s; b = $(value "$work/native.out" native_seconds); printf \"%.3f\", (a < b ? a : b) }")
 done
-t1=$(date +%s.%N)
-(cd "$work/curl/native" && bzip2 -d ./*.bz2)
-t2=$(date +%s.%N)
-(cd "$work/curl/native" && md5sum -c --quiet "$work/expected.txt") ||
-  { echo "bench_patch: curl and bzip2 produced other files" >&2; exit 1; }
+(cd "$work/native" && md5sum -c --quiet "$work/expected.txt") ||
+  { echo "bench_patch: the native client produced other files" >&2; exit 1; }
 
 walk=$(value "$work/engine.out" walk_seconds)
 bare=$(value "$work/bare.out" bare_seconds)
 bare_expand=$(value "$work/bare.out" bare_expand_seconds)
 bare_list=$(value "$work/bare.out" bare_list_seconds)
-bunzip_s=$(calc "$t2 - $t1")
 printf 'patch served             %d bytes in %d files (half compressed), %s MB expanded\n' \
   "$served_bytes" "$file_count" "$total_mb"
 printf 'launcher walk (Wine)     %s s  (%s pumps, %s bar updates, %s caption draws)\n' "$walk" \
   "$(value "$work/engine.out" pumps)" "$(value "$work/engine.out" bar_updates)" \
   "$(value "$work/engine.out" caption_draws)"
 printf 'bare loop + expansion    %s s  (of it expansion %s s, listings %s s)\n' "$bare" "$bare_expand" "$bare_list"
-printf 'curl + bzip2 -d native   %s s  (curl %s s, bzip2 %s s)\n' "$(calc "$curl_s + $bunzip_s")" \
-  "$curl_s" "$bunzip_s"
+printf 'native ftplib + bzip2    %s s  (of it expansion %s s; one connection, 64 KiB reads)\n' \
+  "$native_s" "$(value "$work/native.out" native_expand_seconds)"
 printf 'ratio walk / bare        %s (target at most 1.15)\n' "$(calc "$walk / $bare")"
 printf 'ratio without listings   %s (the listing is WinINet under Wine; both sides list)\n' \
   "$(calc "($walk - $bare_list) / ($bare - $bare_list)")"
-printf 'ratio bare / native      %s\n' "$(calc "$bare / ($curl_s + $bunzip_s)")"
+printf 'ratio walk / native      %s (the walk against the physical limit)\n' "$(calc "$walk / $native_s")"
+printf 'ratio bare / native      %s (what Wine'"'"'s WinINet costs by itself)\n' "$(calc "$bare / $native_s")"
