@@ -69,3 +69,8 @@ void SetConnectServer(LaunchOptions& options, const char* host, int port)
     snprintf(options.connectHost, sizeof(options.connectHost), "%s", host);
     options.connectPort = port;
 }
+
+bool PassesOverTestVersions(const LaunchOptions& options, bool keyed)
+{
+    return options.runMode == kRunRelease || (keyed && options.runMode != kRunTest);
+}

@@ -24,5 +24,10 @@ extern const char kRepairSwitch[];   // "/verify"
 // cut at 15 characters; tokens of any length are handled without overflow.
 void ParseCommandLine(LaunchOptions& options, const char* commandLine);
 
+// Whether the run passes over a version tagged TEST_SERVER (fetches and installs
+// nothing of it, stores no version): with /r, and with a publisher key in every mode
+// but /t, since only the test channel may install the test server's versions.
+bool PassesOverTestVersions(const LaunchOptions& options, bool keyed);
+
 // Copies the connect-server address into the record, cutting the host to fit.
 void SetConnectServer(LaunchOptions& options, const char* host, int port);

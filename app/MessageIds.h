@@ -40,6 +40,9 @@ enum MessageId {
     kMsgCompleteCaption = 147,       // transfer caption after the walk
     kMsgDamagedFile = 148,           // a file, list or manifest not as the manifest says
     kMsgUpdateNotSigned = 149,       // not signed by the publisher whose key is built in
+    kMsgUpdateRolledBack = 150,      // a signed catalogue older than the newest verified before
+    kMsgBadCatalogueName = 151,      // the reply names no plain file as the catalogue
+    kMsgDiskFull = 152,              // too little free space on the game drive for a version
     kMsgRepairReading = 160,         // repair: reading the versions' manifests
     kMsgRepairChecking = 161,        // repair: hashing the game files
     kMsgRepairFetching = 162,        // repair: fetching damaged files
@@ -49,5 +52,6 @@ enum MessageId {
     kMsgRepairLink = 166,            // the options dialog's repair entry
     kMsgRepairCheckingCaption = 167, // transfer caption while hashing
     kMsgRepairFileFailed = 168,      // %s the file that could not be repaired
+    kMsgRepairVersionNotListed = 169, // %s the installed version the catalogue does not list
     kMsgNoticeAddress = 10000,       // address of the notice page
 };

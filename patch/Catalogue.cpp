@@ -4,13 +4,10 @@
 
 #include "patch/CatalogueReader.h"
 
-int ParseCatalogueFile(const char* path, PatchSession& s)
-{
-    s.versionCount = 0;
-    CatalogueReader reader;
-    if (!reader.Open(path))
-        return kCatalogueUnreadable;
+namespace {
 
+int ReadCatalogue(CatalogueReader& reader, PatchSession& s)
+{
     int count = 0;
     while (reader.Next()) {
         size_t length = strlen(reader.Name());
@@ -31,4 +28,23 @@ int ParseCatalogueFile(const char* path, PatchSession& s)
     }
     s.versionCount = count;
     return kCatalogueOk;
+}
+
+} // namespace
+
+int ParseCatalogueFile(const char* path, PatchSession& s)
+{
+    s.versionCount = 0;
+    CatalogueReader reader;
+    if (!reader.Open(path))
+        return kCatalogueUnreadable;
+    return ReadCatalogue(reader, s);
+}
+
+int ParseCatalogueBytes(const std::string& bytes, PatchSession& s)
+{
+    s.versionCount = 0;
+    CatalogueReader reader;
+    reader.OpenBytes(bytes.data(), bytes.size());
+    return ReadCatalogue(reader, s);
 }

@@ -9,6 +9,8 @@
 // A version name longer than 8 characters does not fit VersionEntry::name. Cutting
 // it would send the launcher into another directory than the one the server meant,
 // so such a catalogue is refused as unreadable.
+#include <string>
+
 #include "app/PatchSession.h"
 
 enum CatalogueResult {
@@ -23,3 +25,5 @@ enum { kMaxVersionNameLength = 8 };
 // CatalogueResult. On any failure versionCount is left at 0, so a refused catalogue
 // is never walked. Shows nothing: the caller reports the failure.
 int ParseCatalogueFile(const char* path, PatchSession& s);
+// The same from the catalogue's bytes in memory.
+int ParseCatalogueBytes(const std::string& bytes, PatchSession& s);

@@ -10,6 +10,8 @@ class CatalogueReader {
 public:
     // Opens the catalogue, closing any opened before; 1 or 0.
     int Open(const char* path) { return m_scanner.Open(path); }
+    // Reads the catalogue from bytes in memory instead; always 1.
+    int OpenBytes(const char* data, size_t size) { return m_scanner.OpenBytes(data, size); }
     // Moves to the next version: 1, or 0 at the end of the catalogue.
     int Next();
 

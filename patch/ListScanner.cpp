@@ -42,7 +42,7 @@ void ListScanner::Append(char* buffer, int& length, int c)
     }
 }
 
-ListScanner::ListScanner() : tokenCut(0), stream(nullptr)
+ListScanner::ListScanner() : tokenCut(0), stream(nullptr), fromBytes(false), position(0)
 {
     tokenText[0] = '\0';
     numberText[0] = '\0';
@@ -53,14 +53,28 @@ ListScanner::~ListScanner()
     Close();
 }
 
-int ListScanner::Open(const char* path)
+void ListScanner::Reset()
 {
     Close();
     tokenText[0] = '\0';
     numberText[0] = '\0';
     tokenCut = 0;
+}
+
+int ListScanner::Open(const char* path)
+{
+    Reset();
     stream = fopen(path, "r");
     return stream ? 1 : 0;
+}
+
+int ListScanner::OpenBytes(const char* data, size_t size)
+{
+    Reset();
+    bytes.assign(data, size);
+    position = 0;
+    fromBytes = true;
+    return 1;
 }
 
 void ListScanner::Close()
@@ -69,6 +83,26 @@ void ListScanner::Close()
         fclose(stream);
         stream = nullptr;
     }
+    fromBytes = false;
+    bytes.clear();
+    position = 0;
+}
+
+int ListScanner::Get()
+{
+    if (!fromBytes)
+        return getc(stream);
+    if (position >= bytes.size())
+        return EOF;
+    return static_cast<unsigned char>(bytes[position++]);
+}
+
+void ListScanner::Unget(int c)
+{
+    if (!fromBytes)
+        ungetc(c, stream);
+    else if (position > 0)
+        --position;
 }
 
 int ListScanner::ScanToken()
@@ -76,22 +110,22 @@ int ListScanner::ScanToken()
     tokenText[0] = '\0';
     numberText[0] = '\0';
     tokenCut = 0;
-    if (!stream)
+    if (!stream && !fromBytes)
         return kTokenEnd;
 
-    int c = getc(stream);
+    int c = Get();
     if (c == EOF)
         return kTokenEnd;
     for (;;) {
         if (c == '/') {
-            int next = getc(stream);
+            int next = Get();
             if (next == '/') {
                 do
-                    c = getc(stream);
+                    c = Get();
                 while (c != EOF && c != '\n');
                 if (c == EOF)
                     return kTokenEnd;
-                c = getc(stream);
+                c = Get();
                 if (c == EOF)
                     return kTokenEnd;
             } else {
@@ -102,7 +136,7 @@ int ListScanner::ScanToken()
             continue;
         }
         if (IsSpace(c)) {
-            c = getc(stream);
+            c = Get();
             if (c == EOF)
                 return kTokenEnd;
             continue;
@@ -127,7 +161,7 @@ int ListScanner::ScanToken()
 int ListScanner::ReadUntil(int terminator, int code)
 {
     int length = 0;
-    for (int c = getc(stream); c != EOF && c != terminator; c = getc(stream))
+    for (int c = Get(); c != EOF && c != terminator; c = Get())
         Append(tokenText, length, c);
     return code;
 }
@@ -138,7 +172,7 @@ int ListScanner::ReadNumber(int first)
 {
     int length = 0;
     Append(numberText, length, first);
-    for (int c = getc(stream); IsNumberChar(c); c = getc(stream))
+    for (int c = Get(); IsNumberChar(c); c = Get())
         Append(numberText, length, c);
     return kTokenNumber;
 }
@@ -148,10 +182,10 @@ int ListScanner::ReadIdentifier(int first)
     int length = 0;
     Append(tokenText, length, first);
     for (;;) {
-        int c = getc(stream);
+        int c = Get();
         if (!IsIdentifierChar(c)) {
             if (c != EOF)
-                ungetc(c, stream);
+                Unget(c);
             return kTokenName;
         }
         Append(tokenText, length, c);

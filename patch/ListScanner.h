@@ -1,7 +1,8 @@
 #pragma once
 // Token scanner for the patch server's two text formats, the version catalogue and
 // "list.inf". One scanner reads one file through one buffered stream, opened in
-// text mode; readers open, scan and close their file and never nest.
+// text mode, or bytes already in memory (a catalogue is parsed from exactly the bytes
+// whose signature was checked); readers open, scan and close and never nest.
 //
 // Tokens (the code of a punctuation token is its character code):
 //   0   name: a quoted string ("..." with no escapes; end of file also ends it) or an
@@ -24,7 +25,9 @@
 // the end of the file, each token consuming at least one byte. `tokenCut` tells a
 // caller that the last token was longer than its buffer, so it can refuse a name
 // that would otherwise point at another file.
+#include <cstddef>
 #include <cstdio>
+#include <string>
 
 enum ListToken {
     kTokenName = 0,
@@ -49,6 +52,8 @@ public:
 
     // Opens the file for scanning, closing any file opened before; 1 or 0.
     int Open(const char* path);
+    // Scans a copy of `size` bytes at `data` instead of a file; always 1.
+    int OpenBytes(const char* data, size_t size);
     // Closes the file; harmless when nothing is open.
     void Close();
     // Reads the next token and returns its code; 2 when no file is open.
@@ -66,6 +71,13 @@ private:
     int ReadNumber(int first);
     int ReadIdentifier(int first);
     void Append(char* buffer, int& length, int c);
+    void Reset();
+    // The next byte of the file or of the bytes, or EOF; Unget puts one back.
+    int Get();
+    void Unget(int c);
 
     FILE* stream;
+    bool fromBytes;
+    std::string bytes;
+    size_t position;
 };

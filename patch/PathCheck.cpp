@@ -112,3 +112,8 @@ int IsSafeRelativeDirectory(const char* dir)
         return 1;
     return IsSafeRelativePath(dir);
 }
+
+int IsSafeBareName(const char* name)
+{
+    return IsSafeRelativePath(name) && !strchr(name, '\\') && !strchr(name, '/') ? 1 : 0;
+}

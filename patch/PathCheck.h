@@ -27,3 +27,8 @@ int IsSafeRelativePath(const char* path);
 // the game directory itself. A trailing separator is refused as for files, because
 // the directory is joined to a file name with a separator.
 int IsSafeRelativeDirectory(const char* dir);
+
+// A single file name from the server that names a file on the server only (the
+// catalogue's name in a connect-server reply): it must pass IsSafeRelativePath and
+// hold no separator at all, so it names a file of the login directory and nothing else.
+int IsSafeBareName(const char* name);

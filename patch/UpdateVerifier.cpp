@@ -5,6 +5,7 @@
 
 #include "patch/ListCheck.h"
 #include "patch/ListEntries.h"
+#include "patch/ListFile.h"
 #include "patch/ManifestCheck.h"
 #include "patch/Signature.h"
 
@@ -14,20 +15,22 @@ int UpdateVerifier::Fail(int result, const std::string& problem) const
     return result;
 }
 
-int UpdateVerifier::CheckCatalogue(const std::string& catalogue, const std::string* signature) const
+int UpdateVerifier::CheckCatalogue(const std::string& catalogue, UpdateChannel channel,
+                                   const std::string& name, const std::string* signature) const
 {
     m_problem.clear();
     if (!Keyed())
         return kVerifyOk;
     if (!signature)
         return Fail(kVerifyUnsigned, "the catalogue has no signature");
-    if (VerifySignedFile(m_keys, kSignedCatalogue, catalogue.data(), catalogue.size(), signature->data(),
-                         signature->size()) != 1)
-        return Fail(kVerifyUnsigned, "the catalogue's signature does not verify");
+    if (VerifyCatalogueSignatureFile(m_keys, CatalogueSignedMessage(channel, name, catalogue.data(), catalogue.size()),
+                                     signature->data(), signature->size()) != 1)
+        return Fail(kVerifyUnsigned, std::string("the catalogue's signature does not verify for the ") +
+                                         ChannelName(channel) + " channel and the name \"" + name + "\"");
     return kVerifyOk;
 }
 
-int UpdateVerifier::LoadManifest(const std::string& versionName, const char* listPath, bool compressed,
+int UpdateVerifier::LoadManifest(const std::string& versionName, const char* listPath,
                                  const std::string* manifest, const std::string* signature)
 {
     Forget();
@@ -56,9 +59,14 @@ int UpdateVerifier::LoadManifest(const std::string& versionName, const char* lis
     int fit = CheckManifestFits(parsed, versionName, listSize, listHash, paths, path);
     if (fit != kManifestFits)
         return Fail(refused, DescribeManifestFit(fit, path));
+    // The list is pinned: its tags can be believed now.
+    const int compressed = ListHasTag(listPath, kTagCompressed);
+    if (compressed < 0)
+        return Fail(kVerifyDamaged, "the list cannot be read");
+    m_compressed = compressed == 1;
     m_manifest = std::move(parsed);
     for (const std::string& listed : paths) {
-        size_t cut = compressed && listed.size() > size_t{kCompressedSuffixLength} ? size_t{kCompressedSuffixLength} : 0;
+        size_t cut = m_compressed && listed.size() > size_t{kCompressedSuffixLength} ? size_t{kCompressedSuffixLength} : 0;
         m_listedName[listed.substr(0, listed.size() - cut)] = listed;
     }
     m_loaded = true;
@@ -70,6 +78,7 @@ void UpdateVerifier::Forget()
     m_manifest = Manifest();
     m_listedName.clear();
     m_loaded = false;
+    m_compressed = false;
     m_problem.clear();
 }
 

@@ -11,6 +11,7 @@
 
 #include "patch/Manifest.h"
 #include "patch/PublisherKeys.h"
+#include "patch/Signature.h"
 
 enum VerifyResult {
     kVerifyOk = 0,
@@ -23,17 +24,22 @@ public:
     void SetKeys(const PublisherKeys& keys) { m_keys = keys; }
     bool Keyed() const { return m_keys.count > 0; }
 
-    // The catalogue's bytes and its signature file (null when the server has none).
-    int CheckCatalogue(const std::string& catalogue, const std::string* signature) const;
+    // The catalogue's bytes, fetched under `name` for `channel`, and its bound
+    // signature file (null when the server has none).
+    int CheckCatalogue(const std::string& catalogue, UpdateChannel channel, const std::string& name,
+                       const std::string* signature) const;
 
     // Takes the manifest of the version `versionName` whose list was fetched to
-    // `listPath` (`compressed` when its names carry a suffix the launcher strips).
-    // `manifest` or `signature` are null when the server has none. After kVerifyOk
-    // the files of the version are checked against the manifest, if any.
-    int LoadManifest(const std::string& versionName, const char* listPath, bool compressed,
-                     const std::string* manifest, const std::string* signature);
+    // `listPath`. `manifest` or `signature` are null when the server has none. After
+    // kVerifyOk the files of the version are checked against the manifest, if any, and
+    // the list's tags may be read: with a manifest the list's bytes are pinned first,
+    // and only then is its COMPRESSED tag read (for the installed names).
+    int LoadManifest(const std::string& versionName, const char* listPath, const std::string* manifest,
+                     const std::string* signature);
     void Forget();
     bool HasManifest() const { return m_loaded; }
+    // The pinned list's COMPRESSED tag; false without a manifest.
+    bool Compressed() const { return m_compressed; }
     const Manifest& LoadedManifest() const { return m_manifest; }
 
     // A file of the list, `relative` as the list names it (with the directory and the
@@ -56,5 +62,6 @@ private:
     Manifest m_manifest;
     std::map<std::string, std::string> m_listedName;   // installed name -> list path
     bool m_loaded = false;
+    bool m_compressed = false;
     mutable std::string m_problem;
 };

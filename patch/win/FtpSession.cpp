@@ -5,6 +5,7 @@
 #include <wininet.h>
 
 #include <cstdio>
+#include <string>
 
 #include "app/MessageIds.h"
 #include "app/Msg.h"
@@ -109,24 +110,34 @@ int PatchEngine::OpenSession(const SessionRequest& request)
 
     // A session that an earlier failure left open is closed before the new one.
     CloseHandles();
+    // Launchers before this one kept the catalogue on disk under this name.
     DeleteFileA(kDefaultCatalogue);
     m_reporter.ShowStatus(g_msg.Get(kMsgPatchStarting));
     m_session.selfUpdatePending = 0;
 
+    // The name comes from the connect reply: it must name one file of the login
+    // directory, whole (a cut name would be another file's).
+    if (request.catalogue.size() >= sizeof m_session.catalogueName ||
+        !IsSafeBareName(request.catalogue.c_str())) {
+        m_reporter.ShowStatusError(g_msg.Get(kMsgBadCatalogueName));
+        return 0;
+    }
     if (!OpenFtp())
         return 0;
-    if (!FetchCatalogue())
+    std::string catalogue;
+    if (!FetchCatalogue(catalogue))
         return 0;
 
     m_reporter.ShowStatus(g_msg.Get(kMsgReadingCatalogue));
-    int parsed = ParseCatalogueFile(m_session.catalogueName, m_session);
+    // Exactly the bytes whose signature was checked are parsed; nothing is read back
+    // from disk.
+    int parsed = ParseCatalogueBytes(catalogue, m_session);
     if (parsed != kCatalogueOk) {
         m_reporter.ShowStatusError(g_msg.Get(parsed == kCatalogueTooMany ? kMsgCatalogueTooLong
                                                                          : kMsgCatalogueUnreadable));
-        DeleteFileA(m_session.catalogueName);
         return 0;
     }
-    return 1;
+    return CheckCatalogueNotRolledBack();
 }
 
 int PatchEngine::OpenFtp()
@@ -148,17 +159,11 @@ int PatchEngine::OpenFtp()
     return 1;
 }
 
-int PatchEngine::FetchCatalogue()
+int PatchEngine::FetchCatalogue(std::string& catalogue)
 {
     m_reporter.ShowStatus(g_msg.Get(kMsgFetchingCatalogue));
-    // The name comes from the network and becomes a local file name: it must name a
-    // file inside the game directory.
-    if (!IsSafeRelativePath(m_session.catalogueName)) {
-        m_reporter.ShowStatusError(g_msg.Get(kMsgDownloadFailed));
-        return 0;
-    }
-    std::string catalogue;
-    if (!FetchWholeFile(m_session.catalogueName, catalogue)) {
+    // Into memory only: the catalogue never becomes a local file.
+    if (!FetchSmallFile(m_session.catalogueName, kMaxCatalogueBytes, catalogue)) {
         m_reporter.ShowStatusError(g_msg.Get(kMsgDownloadFailed));
         return 0;
     }

@@ -130,6 +130,10 @@ int PatchEngine::WalkVersion(const VersionEntry& entry)
         return kVersionFailed;
 
     SetFtpDirectory(savedDir);
+    // A version passed over installs nothing, not even files an earlier run of another
+    // mode logged for it, and is not stored.
+    if (!saveVersion)
+        return kVersionInstalled;
     // Check, install, store, then clean up: a kill before the store leaves the log and
     // every Temp copy for the next run to check and install again; a kill after it
     // leaves the log of the installed version, which the next run clears.
@@ -140,7 +144,7 @@ int PatchEngine::WalkVersion(const VersionEntry& entry)
     m_session.installedVersion.major = entry.major;
     m_session.installedVersion.minor = entry.minor;
     m_session.installedVersion.patch = entry.patch;
-    if (m_options.runMode != kRunLocal && saveVersion == 1)
+    if (m_options.runMode != kRunLocal)
         StoreInstalledVersion(m_session, m_options);
     if (!CleanupLoggedFiles())
         return kVersionFailed;
@@ -207,6 +211,15 @@ int PatchEngine::ReadListFlags(int& testServer)
     return compressed;
 }
 
+int PatchEngine::ListAndLoadManifest(const char* directory)
+{
+    ListRemoteFiles();
+    if (m_session.stopped)
+        return 0;  // stopped while the listing's message box was up
+    // The manifest must vouch for the list before any of its files is fetched.
+    return LoadVersionManifest(directory);
+}
+
 int PatchEngine::PatchVersion(const char* directory, int& saveVersion)
 {
     if (!SetFtpDirectory(directory)) {
@@ -216,12 +229,18 @@ int PatchEngine::PatchVersion(const char* directory, int& saveVersion)
     if (!FetchFileList())
         return 0;
 
+    // With a key nothing of the list is read (not even its tags) before its manifest
+    // has verified and pinned it. A keyless launcher asks the server for exactly what
+    // launchers always asked, in the same order.
+    const bool keyed = m_verifier.Keyed();
+    if (keyed && !ListAndLoadManifest(directory))
+        return 0;
+
     int testServer = 0;
     int compressed = ReadListFlags(testServer);
-    if (m_options.runMode == kRunRelease) {
-        saveVersion = testServer ? 0 : 1;
-        if (testServer)
-            return 1;  // passed over: nothing fetched, the walk goes on past it
+    if (testServer && PassesOverTestVersions(m_options, keyed)) {
+        saveVersion = 0;
+        return 1;  // passed over: nothing fetched, the walk goes on past it
     }
     m_session.listKind = testServer ? 2 : 1;
     m_session.listCompressed = compressed;
@@ -242,11 +261,7 @@ int PatchEngine::PatchVersion(const char* directory, int& saveVersion)
         return 0;
     }
 
-    ListRemoteFiles();
-    if (m_session.stopped)
-        return 0;  // stopped while the listing's message box was up
-    // The manifest must vouch for the list before any of its files is fetched.
-    if (!LoadVersionManifest(directory))
+    if (!keyed && !ListAndLoadManifest(directory))
         return 0;
     m_reporter.SetBarRange(kLowerBar, total);
 

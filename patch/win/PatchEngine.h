@@ -38,12 +38,14 @@ public:
     int BeginPatch(const char* host, unsigned short port, const char* user,
                    const char* password, const char* catalogueName) override;
     int OpenFtp();
-    int FetchCatalogue();
+    // Fetches the catalogue named by the reply into memory and checks its signature.
+    int FetchCatalogue(std::string& catalogue);
     void CloseFtp();
     int FetchFileList();
 
     // Version walk (PatchDriver.cpp).
     int RunPatch();
+    // saveVersion is set to 0 when the version is passed over.
     int PatchVersion(const char* directory, int& saveVersion);
 
     // Downloads (Download.cpp).
@@ -81,9 +83,12 @@ public:
     int SetFtpDirectory(const char* directory);
     int GetFtpDirectory(char* directory, size_t size);
 
-    // Update checks (UpdateChecks.cpp): the catalogue's signature, the version's
-    // manifest, and every logged file before the install.
+    // Update checks (UpdateChecks.cpp): the catalogue's signature (bound to the
+    // channel of the run mode and to the catalogue's name), that it is not older than
+    // the newest catalogue verified before, the version's manifest, and every logged
+    // file before the install.
     int CheckCatalogueSignature(const std::string& catalogue);
+    int CheckCatalogueNotRolledBack();
     int LoadVersionManifest(const char* directory);
     int VerifyLoggedFiles();
 
@@ -101,6 +106,8 @@ public:
 
     // The listing keeps at most this many files of a version directory.
     enum { kMaxListedFiles = 999 };
+    // The largest catalogue read (999 versions take about 15 KiB).
+    enum { kMaxCatalogueBytes = 1 << 20 };
 
 private:
     enum { kVersionFailed = 0, kVersionInstalled = 1, kVersionRestarted = 2 };
@@ -133,6 +140,7 @@ private:
     int ResumeEntry(const char* logName);
     void SweepStrayFiles();
     int ReadListFlags(int& testServer);
+    int ListAndLoadManifest(const char* directory);
     int FailVersion(int text);
     int SwitchDirectory(const char* text, int cut, char* currentDir, size_t size);
     int FetchListEntry(const char* name, const char* currentDir, ListProgress& progress);
@@ -144,6 +152,8 @@ private:
     int FetchChecked(const char* name, const char* relative, const char* downloadPath, const char* logName);
 
     // Steps of the update checks (UpdateChecks.cpp).
+    // The channel this run takes: the test channel with /t, else the release channel.
+    UpdateChannel Channel() const;
     void ShowVerifyFailure(int result);
     int CheckInstalledForm(const char* relative, const char* logName);
     int LoggedCopyUsable(const char* relative, const char* logName);

@@ -61,8 +61,21 @@ int RepairRun::ReadManifests(std::vector<RepairVersion>& versions)
     m_reporter.ShowStatus(g_msg.Get(kMsgRepairReading));
     const PackedVersion installed = PackVersion(m_session.installedVersion);
     int count = 0;
-    for (int i = 0; i < m_session.versionCount; ++i)
+    bool listed = false;
+    for (int i = 0; i < m_session.versionCount; ++i) {
         count += m_session.versions[i].packed <= installed ? 1 : 0;
+        listed = listed || m_session.versions[i].packed == installed;
+    }
+    // A catalogue that lists older versions but not the installed one (an older
+    // catalogue replayed) would have them put older content back: no repair.
+    if (count > 0 && !listed) {
+        char version[16];
+        FormatVersionPlain(m_session.installedVersion, version, sizeof version);
+        char text[512];
+        snprintf(text, sizeof text, g_msg.Get(kMsgRepairVersionNotListed), version);
+        m_reporter.ShowStatusError(text);
+        return 0;
+    }
     m_reporter.SetBarRange(kLowerBar, count);
     int done = 0;
     for (int i = 0; i < m_session.versionCount; ++i) {
@@ -110,9 +123,10 @@ int RepairRun::ReadVersion(const VersionEntry& entry, RepairVersion& version)
              m_engine.FetchSmallFile(kManifestFileName, kMaxManifestBytes, manifestText);
     bool hasSignature = ok && verifier.Keyed() &&
                         m_engine.FetchSmallFile(signatureName.c_str(), kMaxSignatureFileBytes, signature);
-    version.compressed = ok && ListHasTag(kListFileName, kTagCompressed) == 1;
-    ok = ok && verifier.LoadManifest(entry.name, kListFileName, version.compressed, &manifestText,
+    // Nothing of the list is read before the manifest has pinned it.
+    ok = ok && verifier.LoadManifest(entry.name, kListFileName, &manifestText,
                                      hasSignature ? &signature : nullptr) == kVerifyOk;
+    version.compressed = ok && verifier.Compressed();
     int testServer = ok ? ListHasTag(kListFileName, kTagTestServer) : 0;
     // Every name must stay inside the game directory, as in the walk: a keyless
     // launcher takes the list and manifest from the server as they come.
@@ -120,8 +134,9 @@ int RepairRun::ReadVersion(const VersionEntry& entry, RepairVersion& version)
     DeleteFileA(kListFileName);
     if (!ok)
         return kVersionUnusable;
-    // A release launcher passes over the test server's versions, as its walk does.
-    if (m_options.runMode == kRunRelease && testServer == 1)
+    // A launcher outside the test channel passes over the test server's versions, as
+    // its walk does.
+    if (testServer == 1 && PassesOverTestVersions(m_options, verifier.Keyed()))
         return kVersionSkipped;
     version.directory = entry.name;
     version.manifest = verifier.LoadedManifest();

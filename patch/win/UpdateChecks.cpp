@@ -7,6 +7,7 @@
 
 #include "app/MessageIds.h"
 #include "app/Msg.h"
+#include "app/win/NewestCatalogue.h"
 #include "patch/LauncherKeys.h"
 #include "patch/ListFile.h"
 #include "patch/PatchLog.h"
@@ -24,20 +25,46 @@ void PatchEngine::ShowVerifyFailure(int result)
     m_reporter.ShowStatusError(g_msg.Get(result == kVerifyUnsigned ? kMsgUpdateNotSigned : kMsgDamagedFile));
 }
 
+UpdateChannel PatchEngine::Channel() const
+{
+    return m_options.runMode == kRunTest ? kChannelTest : kChannelRelease;
+}
+
 int PatchEngine::CheckCatalogueSignature(const std::string& catalogue)
 {
     m_verifier.SetKeys(g_publisherKeys);
     if (!m_verifier.Keyed())
         return 1;
     std::string signature;
-    std::string signatureName = std::string(m_session.catalogueName) + kSignatureSuffix;
+    std::string signatureName = std::string(m_session.catalogueName) + kCatalogueSignatureSuffix;
     bool signed_ = FetchSmallFile(signatureName.c_str(), kMaxSignatureFileBytes, signature) != 0;
-    int result = m_verifier.CheckCatalogue(catalogue, signed_ ? &signature : nullptr);
+    int result = m_verifier.CheckCatalogue(catalogue, Channel(), m_session.catalogueName, signed_ ? &signature : nullptr);
     if (result == kVerifyOk)
         return 1;
     ShowVerifyFailure(result);
-    DeleteFileA(m_session.catalogueName);
     return 0;
+}
+
+int PatchEngine::CheckCatalogueNotRolledBack()
+{
+    // Without a key nothing tells a genuine catalogue from any other.
+    if (!m_verifier.Keyed())
+        return 1;
+    PackedVersion newest = 0;
+    for (int i = 0; i < m_session.versionCount; ++i)
+        newest = m_session.versions[i].packed > newest ? m_session.versions[i].packed : newest;
+    const bool test = Channel() == kChannelTest;
+    const PackedVersion remembered = LoadNewestCatalogue(test);
+    if (newest < remembered) {
+        m_session.versionCount = 0;   // nothing of it is walked
+        m_reporter.ShowStatusError(g_msg.Get(kMsgUpdateRolledBack));
+        return 0;
+    }
+    // A value that cannot be written leaves the last one: the check only grows weaker
+    // for this run, never refuses a genuine catalogue.
+    if (newest > remembered)
+        StoreNewestCatalogue(test, newest);
+    return 1;
 }
 
 int PatchEngine::LoadVersionManifest(const char* directory)
@@ -51,8 +78,8 @@ int PatchEngine::LoadVersionManifest(const char* directory)
                        FetchSmallFile(kManifestFileName, kMaxManifestBytes, manifest);
     bool hasSignature = hasManifest && m_verifier.Keyed() &&
                         FetchSmallFile(signatureName.c_str(), kMaxSignatureFileBytes, signature);
-    int result = m_verifier.LoadManifest(directory, kListFileName, m_session.listCompressed != 0,
-                                         hasManifest ? &manifest : nullptr, hasSignature ? &signature : nullptr);
+    int result = m_verifier.LoadManifest(directory, kListFileName, hasManifest ? &manifest : nullptr,
+                                         hasSignature ? &signature : nullptr);
     if (result != kVerifyOk)
         ShowVerifyFailure(result);
     return result == kVerifyOk ? 1 : 0;

@@ -72,7 +72,7 @@ BAD_CASES = [
      "list.inf is not the list the manifest was made from"),
     ("manifest missing", lambda r: os.unlink(r / "1.0.1" / "manifest.txt"), "manifest.txt is missing"),
     ("signature missing", lambda r: os.unlink(r / "1.0.2" / "manifest.txt.sig"), "manifest.txt.sig is missing"),
-    ("catalogue signature missing", lambda r: os.unlink(r / "version.cvd.sig"), "version.cvd.sig is missing"),
+    ("catalogue signature missing", lambda r: os.unlink(r / "version.cvd.sig2"), "version.cvd.sig2 is missing"),
     ("replayed manifest", lambda r: [shutil.copy(r / "1.0.1" / n, r / "1.0.2" / n)
                                      for n in ("manifest.txt", "manifest.txt.sig")],
      'the manifest belongs to version "1.0.1"'),
@@ -102,7 +102,7 @@ def test_other_key_and_rotation(tmp_path, builder_binary, signed_root):
     other_public = keygen(builder_binary, tmp_path / "other.key")
     result = verify(builder_binary, root, "--key", other_public)
     assert result.returncode == 1
-    assert result.stdout.count("does not verify under the publisher's key") == 3, result.stdout
+    assert result.stdout.count("under the publisher's key") == 4, result.stdout
     # Rotation: re-signed with the new key, the root verifies under the new key alone and
     # under the pair a launcher of the transition carries, no longer under the old key.
     result = run(builder_binary, "sign", "--root", root, "--key", tmp_path / "other.key", "--resign")
@@ -110,6 +110,29 @@ def test_other_key_and_rotation(tmp_path, builder_binary, signed_root):
     assert verify(builder_binary, root, "--key", other_public).returncode == 0
     assert verify(builder_binary, root, "--key", f"{public};{other_public}").returncode == 0
     assert verify(builder_binary, root, "--key", public).returncode == 1
+
+
+def test_catalogue_signature_binds_channel_and_name_and_spans_a_new_catalogue(tmp_path, builder_binary, signed_root):
+    root, key, public = signed_root
+    result = verify(builder_binary, root, "--key", public, "--channel", "test")
+    assert result.returncode == 1 and "does not verify for the test channel" in result.stdout, result.stdout
+    for suffix in ("", ".sig2", ".sig"):
+        shutil.copy(root / ("version.cvd" + suffix), root / ("other.cvd" + suffix))
+    result = verify(builder_binary, root, "--key", public, "--catalogue", "other.cvd")
+    assert result.returncode == 1 and 'the name "other.cvd"' in result.stdout, result.stdout
+    # A new version: the bound signature signs the new catalogue and still the one it
+    # replaces, so a mirror that takes the signatures first never serves a mismatch.
+    old_catalogue = (root / "version.cvd").read_bytes()
+    old_first = (root / "version.cvd.sig2").read_text().splitlines()[0]
+    make_tree(tmp_path / "v3", {"a.txt": b"three", "d/b.txt": b"two" * 9, "d/e/c.txt": b"c" * 5000})
+    result = build(builder_binary, tmp_path / "v2", tmp_path / "v3", root, "1.0.3", "--sign", key)
+    assert result.returncode == 0, result.stderr
+    lines = (root / "version.cvd.sig2").read_text().splitlines()
+    assert len(lines) == 2 and lines[1] == old_first
+    assert verify(builder_binary, root, "--key", public).returncode == 0
+    (root / "version.cvd").write_bytes(old_catalogue)
+    result = verify(builder_binary, root, "--key", public)
+    assert "version.cvd.sig does not verify" in result.stdout and "sig2" not in result.stdout, result.stdout
 
 
 def test_manifest_and_list_entries_must_match_both_ways(builder_binary, signed_root):

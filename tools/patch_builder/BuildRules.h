@@ -3,6 +3,8 @@
 // its directory name, the compression suffix, and every shipped name against what
 // the launcher can fetch and install. Each problem is one complete message.
 #include <string>
+
+#include "patch/Signature.h"
 #include <vector>
 
 #include "app/VersionTriple.h"
@@ -18,6 +20,7 @@ struct BuildOptions {
     std::string suffix;          // empty: not compressed
     bool testServer = false;
     std::string catalogueName = "version.cvd";
+    UpdateChannel channel = kChannelRelease;   // what the catalogue's signature binds
     std::string signKey;         // secret key file; empty: the version is not signed
 };
 

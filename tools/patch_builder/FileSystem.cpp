@@ -35,6 +35,12 @@ int WriteAll(int fd, const char* data, size_t length)
 
 } // namespace
 
+std::string BaseName(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    return path.substr(slash == std::string::npos ? 0 : slash + 1);
+}
+
 std::string JoinPath(const std::string& a, const std::string& b)
 {
     if (a.empty())

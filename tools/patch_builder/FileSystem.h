@@ -18,5 +18,7 @@ bool PathExists(const std::string& path);
 bool IsDirectory(const std::string& path);
 // Joins with '/'; either side may be empty.
 std::string JoinPath(const std::string& a, const std::string& b);
+// The last component of a '/'-separated path.
+std::string BaseName(const std::string& path);
 // Flushes a directory's entries (after renames inside it) to the disk.
 void SyncDirectory(const std::string& path);

@@ -18,8 +18,7 @@ void CheckSignature(const std::string& path, const std::string& text, SignedKind
 {
     std::string signature, error;
     std::string sigPath = path + kSignatureSuffix;
-    size_t slash = sigPath.rfind('/');
-    std::string shown = sigPath.substr(slash == std::string::npos ? 0 : slash + 1);
+    std::string shown = BaseName(sigPath);
     uint8_t parsed[kSignatureBytes];
     if (!ReadWholeFile(sigPath, signature, error))
         problems.push_back(label + shown + " is missing");
@@ -57,13 +56,24 @@ void CheckServedFile(const std::string& path, const ManifestEntry& entry, bool c
 
 } // namespace
 
-void VerifyCatalogueSignature(const std::string& cataloguePath, const PublisherKeys& keys,
-                              std::vector<std::string>& problems)
+void VerifyCatalogueSignature(const std::string& cataloguePath, UpdateChannel channel,
+                              const PublisherKeys& keys, std::vector<std::string>& problems)
 {
     std::string text, error;
     if (keys.count == 0 || !ReadWholeFile(cataloguePath, text, error))
         return;
-    CheckSignature(cataloguePath, text, kSignedCatalogue, keys, "", problems);
+    const std::string name = BaseName(cataloguePath);
+    const std::string boundPath = cataloguePath + kCatalogueSignatureSuffix;
+    std::string bound;
+    if (!ReadWholeFile(boundPath, bound, error))
+        problems.push_back(BaseName(boundPath) + " is missing");
+    else if (!VerifyCatalogueSignatureFile(keys, CatalogueSignedMessage(channel, name, text.data(), text.size()),
+                                           bound.data(), bound.size()))
+        problems.push_back(BaseName(boundPath) + " does not verify for the " + ChannelName(channel) +
+                           " channel and the name \"" + name + "\" under the publisher's key(s)");
+    // The older form, for launchers built before the binding.
+    if (PathExists(cataloguePath + kSignatureSuffix))
+        CheckSignature(cataloguePath, text, kSignedCatalogue, keys, "", problems);
 }
 
 void VerifyVersionManifest(const std::string& versionDir, const std::string& versionName,

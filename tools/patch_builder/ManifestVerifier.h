@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "patch/PublisherKeys.h"
+#include "patch/Signature.h"
 
-void VerifyCatalogueSignature(const std::string& cataloguePath, const PublisherKeys& keys,
-                              std::vector<std::string>& problems);
+// The catalogue's bound signature "<catalogue>.sig2" for `channel` and the name the
+// file has, and the older form "<catalogue>.sig" where present.
+void VerifyCatalogueSignature(const std::string& cataloguePath, UpdateChannel channel,
+                              const PublisherKeys& keys, std::vector<std::string>& problems);
 
 // `label` starts each problem ("version \"1.0.1\"").
 void VerifyVersionManifest(const std::string& versionDir, const std::string& versionName,

@@ -153,15 +153,13 @@ int BuildVersion(const BuildOptions& options, FILE* out, FILE* err)
     SyncDirectory(options.root);
 
     std::string updated = AppendToCatalogueText(catalogueText, dirName);
-    if (!WriteFileAtomically(cataloguePath, updated, error)) {
+    // The new catalogue's signatures go out before it, so the one served always has a
+    // matching bound signature.
+    if ((!options.signKey.empty() && !SignCatalogueText(cataloguePath, updated, options.channel, key, error)) ||
+        !WriteFileAtomically(cataloguePath, updated, error)) {
         // Take the version back out, so clients never see a directory that no catalogue names.
         rename(finalDir.c_str(), staging.c_str());
         return Failure(err, staging, error);
-    }
-    if (!options.signKey.empty() && !SignCatalogueFile(cataloguePath, key, error)) {
-        fprintf(err, "zr-patch-builder: failed: %s\nzr-patch-builder: the version is published "
-                     "but the catalogue is not signed: run zr-patch-builder sign\n", error.c_str());
-        return 0;
     }
     fprintf(out, "published version %s in %s: %zu file(s)%s%s%s; %s lists %zu version(s)\n",
             options.versionText.c_str(), finalDir.c_str(), changes.files.size(),

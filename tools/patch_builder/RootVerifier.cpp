@@ -159,7 +159,7 @@ void VerifyVersionDirectory(const std::string& directory, const std::string& lab
     checker.Run();
 }
 
-void VerifyRoot(const std::string& root, const std::string& catalogueName,
+void VerifyRoot(const std::string& root, const std::string& catalogueName, UpdateChannel channel,
                 const PublisherKeys& keys, std::vector<std::string>& problems)
 {
     std::vector<CatalogueVersion> versions;
@@ -171,7 +171,7 @@ void VerifyRoot(const std::string& root, const std::string& catalogueName,
     if (versions.size() > kMaxCatalogueVersions)
         problems.push_back(catalogueName + " lists " + std::to_string(versions.size()) +
                            " versions; the launcher reads at most 999");
-    VerifyCatalogueSignature(JoinPath(root, catalogueName), keys, problems);
+    VerifyCatalogueSignature(JoinPath(root, catalogueName), channel, keys, problems);
     for (size_t i = 0; i < versions.size(); ++i) {
         const CatalogueVersion& version = versions[i];
         std::string label = "version \"" + version.name + "\"";

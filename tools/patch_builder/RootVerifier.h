@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "patch/PublisherKeys.h"
+#include "patch/Signature.h"
 
 // Checks one version directory; each problem is appended, prefixed with `label`.
 void VerifyVersionDirectory(const std::string& directory, const std::string& label,
                             std::vector<std::string>& problems);
 
-// Checks the whole root with the catalogue `catalogueName`. With keys the catalogue and
-// every manifest must carry a signature by one of them; every manifest found is checked
-// against its list and files either way.
-void VerifyRoot(const std::string& root, const std::string& catalogueName,
+// Checks the whole root with the catalogue `catalogueName`. With keys the catalogue
+// (signed for `channel`) and every manifest must carry a signature by one of them;
+// every manifest found is checked against its list and files either way.
+void VerifyRoot(const std::string& root, const std::string& catalogueName, UpdateChannel channel,
                 const PublisherKeys& keys, std::vector<std::string>& problems);

@@ -92,20 +92,43 @@ int SignVersionDirectory(const std::string& versionDir, const std::string& versi
     return WriteSigned(JoinPath(versionDir, kManifestFileName), kSignedManifest, text, key, error);
 }
 
-int SignCatalogueFile(const std::string& cataloguePath, const SecretKey& key, std::string& error)
+namespace {
+
+std::string SignatureLine(const std::vector<uint8_t>& message, const SecretKey& key)
 {
-    std::string text;
-    if (!ReadWholeFile(cataloguePath, text, error))
-        return 0;
-    std::vector<uint8_t> message = SignedMessage(kSignedCatalogue, text.data(), text.size());
     uint8_t signature[kSignatureBytes];
     crypto_sign_ed25519_detached(signature, nullptr, message.data(), message.size(), key.bytes);
-    return WriteFileAtomically(cataloguePath + kSignatureSuffix, SignatureFileText(signature),
-                               error);
+    return SignatureFileText(signature);
 }
 
-int SignRoot(const std::string& root, const std::string& catalogueName, const SecretKey& key,
-             bool resign, FILE* out, std::string& error)
+// The first line of the bound signature file now at `path`, when it is a signature.
+std::string PublishedFirstLine(const std::string& path)
+{
+    std::string text, error;
+    uint8_t unused[kSignatureBytes];
+    if (!ReadWholeFile(path, text, error) || text.size() < kSignatureHexChars ||
+        !ParseSignatureFile(text.data(), kSignatureHexChars, unused))
+        return "";
+    return text.substr(0, kSignatureHexChars) + "\n";
+}
+
+} // namespace
+
+int SignCatalogueText(const std::string& cataloguePath, const std::string& text, UpdateChannel channel,
+                      const SecretKey& key, std::string& error)
+{
+    const std::string boundPath = cataloguePath + kCatalogueSignatureSuffix;
+    std::string bound = SignatureLine(CatalogueSignedMessage(channel, BaseName(cataloguePath), text.data(), text.size()), key);
+    std::string previous = PublishedFirstLine(boundPath);
+    if (!previous.empty() && previous != bound)
+        bound += previous;
+    return WriteFileAtomically(boundPath, bound, error) &&
+           WriteFileAtomically(cataloguePath + kSignatureSuffix,
+                               SignatureLine(SignedMessage(kSignedCatalogue, text.data(), text.size()), key), error);
+}
+
+int SignRoot(const std::string& root, const std::string& catalogueName, UpdateChannel channel,
+             const SecretKey& key, bool resign, FILE* out, std::string& error)
 {
     RootLock lock;
     if (!lock.Take(root, error))
@@ -128,8 +151,9 @@ int SignRoot(const std::string& root, const std::string& catalogueName, const Se
             return 0;
         fprintf(out, "version %s: signed\n", version.name.c_str());
     }
-    if (!SignCatalogueFile(cataloguePath, key, error))
+    std::string text;
+    if (!ReadWholeFile(cataloguePath, text, error) || !SignCatalogueText(cataloguePath, text, channel, key, error))
         return 0;
-    fprintf(out, "%s: signed\n", catalogueName.c_str());
+    fprintf(out, "%s: signed for the %s channel\n", catalogueName.c_str(), ChannelName(channel));
     return 1;
 }

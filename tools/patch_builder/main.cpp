@@ -17,10 +17,12 @@ void PrintUsage()
             "usage:\n"
             "  zr-patch-builder build --old DIR --new DIR --root FTPROOT --version X.Y.Z\n"
             "                         [--dir NAME] [--compress SUFFIX] [--test-server]\n"
-            "                         [--catalogue NAME] [--sign KEY]\n"
+            "                         [--catalogue NAME] [--sign KEY] [--channel release|test]\n"
             "  zr-patch-builder verify --root FTPROOT [--catalogue NAME] [--key PUBLIC]\n"
+            "                          [--channel release|test]\n"
             "  zr-patch-builder keygen KEY\n"
             "  zr-patch-builder sign --root FTPROOT --key KEY [--catalogue NAME] [--resign]\n"
+            "                        [--channel release|test]\n"
             "see docs/operators.md\n");
 }
 
@@ -33,6 +35,18 @@ int TakeValue(int argc, char** argv, int& i, std::string& value)
     }
     value = argv[++i];
     return 1;
+}
+
+// Takes a channel name; 0 (with a message) when it is missing or unknown.
+int TakeChannel(int argc, char** argv, int& i, UpdateChannel& channel)
+{
+    std::string text;
+    if (!TakeValue(argc, argv, i, text))
+        return 0;
+    if (ParseChannelName(text, channel))
+        return 1;
+    fprintf(stderr, "zr-patch-builder: --channel is release or test, not %s\n", text.c_str());
+    return 0;
 }
 
 int RunBuild(int argc, char** argv)
@@ -58,6 +72,8 @@ int RunBuild(int argc, char** argv)
             ok = TakeValue(argc, argv, i, options.catalogueName);
         else if (arg == "--sign")
             ok = TakeValue(argc, argv, i, options.signKey);
+        else if (arg == "--channel")
+            ok = TakeChannel(argc, argv, i, options.channel);
         else if (arg == "--test-server")
             options.testServer = true;
         else {
@@ -86,6 +102,7 @@ int RunVerify(int argc, char** argv)
 {
     std::string root, keyText;
     std::string catalogue = "version.cvd";
+    UpdateChannel channel = kChannelRelease;
     for (int i = 2; i < argc; ++i) {
         std::string arg = argv[i];
         int ok = 1;
@@ -95,6 +112,8 @@ int RunVerify(int argc, char** argv)
             ok = TakeValue(argc, argv, i, catalogue);
         else if (arg == "--key")
             ok = TakeValue(argc, argv, i, keyText);
+        else if (arg == "--channel")
+            ok = TakeChannel(argc, argv, i, channel);
         else {
             fprintf(stderr, "zr-patch-builder: unknown option %s\n", arg.c_str());
             ok = 0;
@@ -116,7 +135,7 @@ int RunVerify(int argc, char** argv)
         return 2;
     }
     std::vector<std::string> problems;
-    VerifyRoot(root, catalogue, keys, problems);
+    VerifyRoot(root, catalogue, channel, keys, problems);
     for (const std::string& problem : problems)
         printf("problem: %s\n", problem.c_str());
     if (!problems.empty()) {
@@ -150,6 +169,7 @@ int RunSign(int argc, char** argv)
     std::string root, keyPath;
     std::string catalogue = "version.cvd";
     bool resign = false;
+    UpdateChannel channel = kChannelRelease;
     for (int i = 2; i < argc; ++i) {
         std::string arg = argv[i];
         int ok = 1;
@@ -161,6 +181,8 @@ int RunSign(int argc, char** argv)
             ok = TakeValue(argc, argv, i, catalogue);
         else if (arg == "--resign")
             resign = true;
+        else if (arg == "--channel")
+            ok = TakeChannel(argc, argv, i, channel);
         else
             ok = 0;
         if (!ok) {
@@ -176,7 +198,7 @@ int RunSign(int argc, char** argv)
     SecretKey key;
     std::string error, warning;
     if (!LoadSecretKey(keyPath, key, warning, error) ||
-        !SignRoot(root, catalogue, key, resign, stdout, error)) {
+        !SignRoot(root, catalogue, channel, key, resign, stdout, error)) {
         fprintf(stderr, "zr-patch-builder: %s\n", error.c_str());
         return 1;
     }
