@@ -5,6 +5,7 @@ import pytest
 
 sys.path.insert(0, str(Path(__file__).parent))
 import launcher as zr  # noqa: E402
+import window_support as ws  # noqa: E402
 from connect_fixture import ConnectServer  # noqa: E402
 
 
@@ -14,6 +15,10 @@ def launcher(tmp_path):
     if reason:
         pytest.skip(reason)
     instances = []
+    # The newest catalogue versions a keyed launcher remembers live in the shared
+    # prefix's registry: each test starts without them.
+    for value in ("NewestRelease", "NewestTest"):
+        ws.reg("delete", ws.SETTINGS_KEY, "/v", value, "/f")
 
     def make(name="game"):
         inst = zr.Launcher(tmp_path / name)

@@ -34,7 +34,9 @@ PublisherKeys TestPublisherKeys()
     return keys;
 }
 
-std::string SignatureText(SignedKind kind, const std::string& bytes, const std::string& seedHex)
+namespace {
+
+std::string SignMessage(const std::vector<uint8_t>& message, const std::string& seedHex)
 {
     uint8_t seed[crypto_sign_ed25519_SEEDBYTES];
     uint8_t publicKey[crypto_sign_ed25519_PUBLICKEYBYTES];
@@ -43,9 +45,21 @@ std::string SignatureText(SignedKind kind, const std::string& bytes, const std::
     if (!BytesFromHex(seedHex.data(), seedHex.size(), seed, sizeof seed, false))
         return std::string();
     crypto_sign_ed25519_seed_keypair(publicKey, secretKey, seed);
-    std::vector<uint8_t> message = SignedMessage(kind, bytes.data(), bytes.size());
     crypto_sign_ed25519_detached(signature, nullptr, message.data(), message.size(), secretKey);
     return SignatureFileText(signature);
+}
+
+} // namespace
+
+std::string SignatureText(SignedKind kind, const std::string& bytes, const std::string& seedHex)
+{
+    return SignMessage(SignedMessage(kind, bytes.data(), bytes.size()), seedHex);
+}
+
+std::string CatalogueSignatureText(const std::string& bytes, const std::string& seedHex, UpdateChannel channel,
+                                   const std::string& name)
+{
+    return SignMessage(CatalogueSignedMessage(channel, name, bytes.data(), bytes.size()), seedHex);
 }
 
 std::string ManifestText(const std::string& version, const std::string& list,

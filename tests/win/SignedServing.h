@@ -25,6 +25,11 @@ PublisherKeys TestPublisherKeys();
 // The text of a signature file over `bytes` of the given kind.
 std::string SignatureText(SignedKind kind, const std::string& bytes, const std::string& seedHex);
 
+// The text of a catalogue's bound signature file over `bytes`, signed for `channel`
+// under the catalogue name `name`.
+std::string CatalogueSignatureText(const std::string& bytes, const std::string& seedHex,
+                                   UpdateChannel channel = kChannelRelease, const std::string& name = "version.cvd");
+
 // The manifest text of a version whose list has the bytes `list`.
 std::string ManifestText(const std::string& version, const std::string& list,
                          const std::vector<ServedFile>& files);

@@ -33,6 +33,7 @@ protected:
         ASSERT_TRUE(server->Running()) << "the FTP test server did not start";
         options.runMode = kRunNormal;
         CreateDirectoryA("Temp", nullptr);
+        ForgetNewestCatalogues();
         engine.reset(new PatchEngine(*session, options, reporter));
     }
 

@@ -3,6 +3,7 @@
 // the launcher repaired through the self-update path, an intact directory left alone,
 // a file the server lacks named while the rest is repaired, and unsigned manifests
 // refused.
+#include "tests/win/SignedServing.h"
 #include "tests/win/patch_ftp_engine.h"
 
 #include <sodium/crypto_sign_ed25519.h>
@@ -93,7 +94,7 @@ protected:
     void Catalogue(const std::string& text)
     {
         server->Put("version.cvd", text);
-        server->Put("version.cvd.sig", Sign(kSignedCatalogue, text));
+        server->Put("version.cvd.sig2", CatalogueSignatureText(text, kTestSeed));
     }
 
     void Installed(int minor, int patch)
@@ -240,8 +241,25 @@ TEST_F(RepairTest, AnIntactDirectoryFetchesNothingButTheSignedTexts)
     EXPECT_FALSE(dir.Exists("new.txt"));
     ExpectGameIntact();
     EXPECT_EQ(LastStatus(), Summary(6, 0));
-    EXPECT_TRUE(WasFetched("version.cvd.sig"));
+    EXPECT_TRUE(WasFetched("version.cvd.sig2"));
     EXPECT_TRUE(WasFetched("1.00.01/manifest.txt.sig"));
+}
+
+// A replayed older catalogue, genuinely signed, lists versions before the installed
+// one but not the installed one: the repair would put their older content back.
+TEST_F(RepairTest, ACatalogueWithoutTheInstalledVersionRepairsNothing)
+{
+    PublishAndInstallGame();
+    Catalogue("\"1.00.01\"\n");
+    dir.Write("a.txt", "damaged");
+
+    Begin();
+
+    char text[256];
+    snprintf(text, sizeof text, g_msg.Get(kMsgRepairVersionNotListed), "1.0.2");
+    EXPECT_EQ(LastStatus(), text);
+    EXPECT_TRUE(FetchedContent().empty());
+    EXPECT_EQ(dir.Read("a.txt"), "damaged");
 }
 
 TEST_F(RepairTest, AFileTheServerLacksIsNamedAndTheRestRepaired)

@@ -16,7 +16,7 @@ protected:
         g_publisherKeys = TestPublisherKeys();
         std::string catalogue = "\"1.00.01\"";
         server->Put("version.cvd", catalogue);
-        server->Put("version.cvd.sig", SignatureText(kSignedCatalogue, catalogue, TestKeySeed()));
+        server->Put("version.cvd.sig2", CatalogueSignatureText(catalogue, TestKeySeed()));
         server->Put("1.00.01/list.inf", list);
         for (const ServedFile& file : files)
             server->Put("1.00.01/" + file.path, file.served);

@@ -1,5 +1,7 @@
 #include "tests/win/patch_ftp_support.h"
 
+#include "app/win/OptionSettings.h"
+
 #include <bzlib.h>
 #include <shellapi.h>
 
@@ -213,4 +215,14 @@ std::vector<std::string> FtpTestServer::CompletedFiles() const
             files.push_back(t.file);
     }
     return files;
+}
+
+void ForgetNewestCatalogues()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+        return;
+    RegDeleteValueA(key, "NewestRelease");
+    RegDeleteValueA(key, "NewestTest");
+    RegCloseKey(key);
 }

@@ -17,6 +17,10 @@ std::string ExecutableDir();
 std::string Bzip2(const std::string& data);
 
 // Writes bytes to a Windows path, creating the missing directories on the way.
+// Deletes the newest catalogue versions a keyed launcher remembers (the test prefix's
+// registry is shared by every test).
+void ForgetNewestCatalogues();
+
 void WriteFileAt(const std::string& path, const std::string& bytes);
 
 class FtpTestServer {

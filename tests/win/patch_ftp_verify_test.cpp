@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "app/MessageIds.h"
+#include "app/win/NewestCatalogue.h"
 #include "tests/win/SignedServing.h"
 #include "tests/win/patch_ftp_engine.h"
 
@@ -27,6 +29,11 @@ enum Tamper {
     kCatalogueEntryAdded,
     kSignatureShort,     // a signature file of the wrong length
     kSignatureGarbage,
+    kTestChannelCatalogue,  // the catalogue signed for the test channel
+    kRenamedCatalogue,      // signed as another catalogue's name
+    kTestTagAdded,          // "#TEST_SERVER#" put into the second list after signing
+    kSignedTestVersion,     // the second version genuinely signed with the tag
+    kRolledBack,            // a newer catalogue was verified before
 };
 
 struct VerifyCase {
@@ -35,6 +42,7 @@ struct VerifyCase {
     bool keyed;
     int text;                 // the last status
     const char* kept;         // the stored version afterwards
+    int runMode = kRunNormal;
 };
 
 const char kFirst[] = "1.00.01";
@@ -71,9 +79,9 @@ protected:
     {
         std::string catalogue = "\"1.00.01\"\n\"1.00.02\"\n";
         server->Put("version.cvd", catalogue);
-        server->Put("version.cvd.sig", SignatureText(kSignedCatalogue, catalogue, TestKeySeed()));
+        server->Put("version.cvd.sig2", CatalogueSignatureText(catalogue, TestKeySeed()));
         PutVersion(kFirst, kFirstList, first, first, TestKeySeed());
-        std::string list = kSecondList;
+        std::string list = tamper == kSignedTestVersion ? std::string("#TEST_SERVER#\n") + kSecondList : kSecondList;
         std::vector<ServedFile> listed = second;
         std::vector<ServedFile> signedFiles = second;
         std::string seed = tamper == kOtherKey ? OtherKeySeed() : TestKeySeed();
@@ -121,7 +129,17 @@ protected:
         case kSignatureShort:
             return server->Put("1.00.02/manifest.txt.sig", std::string(126, 'a') + "\n");
         case kSignatureGarbage:
-            return server->Put("version.cvd.sig", std::string(128, 'z') + "\n");
+            return server->Put("version.cvd.sig2", std::string(128, 'z') + "\n");
+        case kTestChannelCatalogue:
+            return server->Put("version.cvd.sig2", CatalogueSignatureText(catalogue, TestKeySeed(), kChannelTest));
+        case kRenamedCatalogue:
+            return server->Put("version.cvd.sig2",
+                               CatalogueSignatureText(catalogue, TestKeySeed(), kChannelRelease, "test.cvd"));
+        case kTestTagAdded:
+            return server->Put("1.00.02/list.inf", std::string("#TEST_SERVER#\n") + kSecondList);
+        case kRolledBack:
+            StoreNewestCatalogue(false, PackVersion({1, 0, 3}));
+            return;
         default:
             return;
         }
@@ -139,6 +157,7 @@ int Transfers(const std::vector<std::string>& fetched, const std::string& file)
 TEST_P(VerifyTest, TheVersionFailsBeforeAnythingOfItIsInstalled)
 {
     const VerifyCase& c = GetParam();
+    options.runMode = c.runMode;
     Serve(c.tamper);
 
     Begin();
@@ -165,6 +184,7 @@ TEST_P(VerifyTest, TheVersionFailsBeforeAnythingOfItIsInstalled)
         EXPECT_FALSE(dir.Exists("Temp\\a.txt.bz_"));
         break;
     case kUntouched:
+        EXPECT_EQ(LoadNewestCatalogue(false), PackVersion({1, 0, 2}));
         break;
     default:
         if (!secondInstalled) {   // refused before any file of the version was fetched
@@ -190,12 +210,45 @@ const VerifyCase kCases[] = {
     {"CatalogueEntryAddedAfterSigning", kCatalogueEntryAdded, true, 149, "<none>"},
     {"SignatureOfWrongLength", kSignatureShort, true, 149, kFirst},
     {"CatalogueSignatureGarbage", kSignatureGarbage, true, 149, "<none>"},
+    // The signature binds the channel and the catalogue's name; a catalogue older than
+    // one verified before is refused in every mode.
+    {"TestChannelCatalogue", kTestChannelCatalogue, true, 149, "<none>"},
+    {"CatalogueOfAnotherName", kRenamedCatalogue, true, 149, "<none>"},
+    {"RolledBackCatalogue", kRolledBack, true, 150, "<none>"},
+    {"RolledBackCatalogueInReleaseMode", kRolledBack, true, 150, "<none>", kRunRelease},
+    // A tag is believed only once the manifest pins the list; only /t installs a
+    // version of the test server.
+    {"TestTagAddedAfterSigning", kTestTagAdded, true, 149, kFirst, kRunRelease},
+    {"SignedTestVersionPassedOver", kSignedTestVersion, true, 123, kFirst},
     // Without a key the manifest still catches damage, and says nothing of who signed.
     {"KeylessFlippedByte", kFlippedByte, false, 148, kFirst},
     {"KeylessListChanged", kListEntryAdded, false, 148, kFirst},
     {"KeylessOtherKey", kOtherKey, false, 123, kSecond},
     {"KeylessNoManifest", kNoManifest, false, 123, kSecond},
 };
+
+// The reply's catalogue name names a file on the server only: nothing local is
+// written or deleted under it, and a name with a path in it is refused at once.
+TEST_F(FtpEngineTest, TheCatalogueNameNeverBecomesALocalPath)
+{
+    g_publisherKeys = TestPublisherKeys();
+    std::string catalogue = "\"1.00.01\"\n";
+    server->Put("game.exe", catalogue);
+    server->Put("game.exe.sig2", CatalogueSignatureText(catalogue, TestKeySeed(), kChannelRelease, "game.exe"));
+    dir.Write("game.exe", "the game");
+    Begin("game.exe");
+    EXPECT_EQ(dir.Read("game.exe"), "the game");
+
+    for (const char* name : {"Temp\\x", "..\\version.cvd", "c:version.cvd", "d/version.cvd", ""}) {
+        reporter.statuses.clear();
+        dir.Write("Temp\\x", "kept");
+        Begin(name);
+        EXPECT_EQ(LastStatus(), Text(kMsgBadCatalogueName)) << name;
+        EXPECT_EQ(dir.Read("Temp\\x"), "kept");
+    }
+    const std::vector<std::string> fetched = {"game.exe", "game.exe.sig2"};
+    EXPECT_EQ(Fetched(), fetched);
+}
 
 INSTANTIATE_TEST_SUITE_P(Tampered, VerifyTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<VerifyCase>& info) { return std::string(info.param.name); });
