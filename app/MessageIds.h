@@ -43,6 +43,7 @@ enum MessageId {
     kMsgUpdateRolledBack = 150,      // a signed catalogue older than the newest verified before
     kMsgBadCatalogueName = 151,      // the reply names no plain file as the catalogue
     kMsgDiskFull = 152,              // too little free space on the game drive for a version
+    kMsgBadLauncherKeys = 153,       // the publisher keys built into the launcher cannot be read
     kMsgRepairReading = 160,         // repair: reading the versions' manifests
     kMsgRepairChecking = 161,        // repair: hashing the game files
     kMsgRepairFetching = 162,        // repair: fetching damaged files

@@ -27,7 +27,11 @@ BOOL CUpdateApp::InitInstance()
     ParseCommandLine(g_launchOptions, m_lpCmdLine);
     SetConnectServer(g_launchOptions, m_defaultConnectHost, m_connectPort);
     // The build checked the keys' form; a launcher without keys takes manifests unsigned.
-    ParsePublisherKeys(ZR_PUBLISHER_KEYS, g_publisherKeys);
+    // A launcher built with keys it cannot read must never run keyless: it stops here.
+    if (!ParsePublisherKeys(ZR_PUBLISHER_KEYS, g_publisherKeys)) {
+        MessageBoxUtf8(nullptr, g_msg.Get(kMsgBadLauncherKeys), m_pszAppName, MB_ICONSTOP | MB_OK);
+        return FALSE;
+    }
     Enable3dControlsStatic();
 
     CUpdateDlg dialog;

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "app/AppTitle.h"
+#include "app/MessageIds.h"
+#include "app/Msg.h"
 #include "framework/Text.h"
 #include "patch/InstallName.h"
 #include "patch/PatchLog.h"
@@ -118,7 +120,11 @@ int PatchEngine::InstallLoggedFiles()
             m_session.selfUpdatePending = 1;
         return 1;
     });
-    if (pass == kLogStopped)
+    // A copy cut short by a full disk is named as that, in the status line; the log
+    // and every Temp copy stay, so the next run installs the version again.
+    if (pass == kLogStopped && DiskFilledUp())
+        m_reporter.ShowStatusError(g_msg.Get(kMsgDiskFull));
+    else if (pass == kLogStopped)
         ShowInstallError(m_reporter.OwnerWindow(), failed);
     // A log that could not be read to its end may name files that were not installed.
     return pass == kLogComplete ? 1 : 0;

@@ -109,7 +109,25 @@ void PatchEngine::SweepStrayFiles()
     }
 }
 
+void PatchEngine::RemoveMadeDirectories()
+{
+    // Deepest first; a directory that holds anything (an installed file, a Temp copy
+    // kept for the next run) stays.
+    for (auto made = m_madeDirectories.rbegin(); made != m_madeDirectories.rend(); ++made)
+        RemoveDirectoryA(made->c_str());
+    m_madeDirectories.clear();
+}
+
 int PatchEngine::WalkVersion(const VersionEntry& entry)
+{
+    m_madeDirectories.clear();
+    int result = WalkVersionSteps(entry);
+    if (result == kVersionFailed)
+        RemoveMadeDirectories();
+    return result;
+}
+
+int PatchEngine::WalkVersionSteps(const VersionEntry& entry)
 {
     m_session.targetPacked = entry.packed;
     m_verifier.Forget();   // a version passed over must not be checked by the last manifest
@@ -131,9 +149,11 @@ int PatchEngine::WalkVersion(const VersionEntry& entry)
 
     SetFtpDirectory(savedDir);
     // A version passed over installs nothing, not even files an earlier run of another
-    // mode logged for it, and is not stored.
-    if (!saveVersion)
+    // mode logged for it, and is not stored; the walk goes on past it in memory.
+    if (!saveVersion) {
+        m_session.installedVersion = {entry.major, entry.minor, entry.patch};
         return kVersionInstalled;
+    }
     // Check, install, store, then clean up: a kill before the store leaves the log and
     // every Temp copy for the next run to check and install again; a kill after it
     // leaves the log of the installed version, which the next run clears.
@@ -263,6 +283,9 @@ int PatchEngine::PatchVersion(const char* directory, int& saveVersion)
 
     if (!keyed && !ListAndLoadManifest(directory))
         return 0;
+    // Nothing is fetched for a version the game drive cannot hold.
+    if (!CheckFreeSpace())
+        return 0;
     m_reporter.SetBarRange(kLowerBar, total);
 
     ListReader reader;
@@ -280,7 +303,7 @@ int PatchEngine::PatchVersion(const char* directory, int& saveVersion)
         } else if (item == kListFile) {
             int result = reader.Cut() ? kEntryFailed : FetchListEntry(reader.Text(), currentDir, progress);
             if (result == kEntryDamaged)
-                return 0;  // the damaged-file text is up
+                return FailVersion(0);  // the damaged-file text is up
             if (result == kEntryFailed)
                 return FailVersion(kMsgUpdateFailed);
             if (result == kEntryLogFailed)
@@ -305,8 +328,13 @@ int PatchEngine::PatchVersion(const char* directory, int& saveVersion)
 int PatchEngine::FailVersion(int text)
 {
     // After the Close button the idle state it showed stays; any other failure is
-    // reported.
-    if (!m_session.stopped)
+    // reported, as a full disk when the rest of the version no longer fits (a write
+    // cut short by it shows as a failed or damaged file).
+    if (m_session.stopped)
+        return 0;
+    if (DiskFilledUp())
+        text = kMsgDiskFull;
+    if (text)
         m_reporter.ShowStatusError(g_msg.Get(text));
     return 0;
 }
@@ -321,9 +349,12 @@ int PatchEngine::SwitchDirectory(const char* text, int cut, char* currentDir, si
         return 1;  // the game directory itself
     char tempDir[kDownloadPathBytes];
     snprintf(tempDir, sizeof tempDir, "%s\\%s", kTempDir, currentDir);
-    // One level each; an existing directory is fine.
-    CreateDirectoryA(currentDir, nullptr);
-    CreateDirectoryA(tempDir, nullptr);
+    // One level each; an existing directory is fine. The ones made here are taken
+    // away again if the version is not installed.
+    for (const char* made : {static_cast<const char*>(currentDir), static_cast<const char*>(tempDir)}) {
+        if (CreateDirectoryA(made, nullptr))
+            m_madeDirectories.push_back(made);
+    }
     return 1;
 }
 

@@ -1,7 +1,22 @@
 #include "patch/win/PatchEngine.h"
 
+namespace {
+
+// The free bytes of the current directory's drive (the game directory). When the
+// system cannot say, nothing is refused for it: a write that fails still fails.
+uint64_t GameDriveFreeBytes()
+{
+    ULARGE_INTEGER available;
+    if (!GetDiskFreeSpaceExA(nullptr, &available, nullptr, nullptr))
+        return UINT64_MAX;
+    return available.QuadPart;
+}
+
+} // namespace
+
 PatchEngine::PatchEngine(PatchSession& session, LaunchOptions& options, PatchReporter& reporter)
-    : m_session(session), m_options(options), m_reporter(reporter), m_calls(reporter, session.stopped)
+    : m_session(session), m_options(options), m_reporter(reporter), m_calls(reporter, session.stopped),
+      m_freeSpace(GameDriveFreeBytes)
 {
 }
 

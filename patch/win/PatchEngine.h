@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/LaunchOptions.h"
 #include "app/PatchSession.h"
@@ -104,6 +106,9 @@ public:
     // waits for the end of its list; the launcher keeps the default).
     void SetTransferPaceMs(uint32_t intervalMs) { m_transferPacer = RedrawPacer(intervalMs); }
 
+    // The free bytes of the game drive; tests give their own answer.
+    void SetFreeSpaceQuery(std::function<uint64_t()> query) { m_freeSpace = std::move(query); }
+
     // The listing keeps at most this many files of a version directory.
     enum { kMaxListedFiles = 999 };
     // The largest catalogue read (999 versions take about 15 KiB).
@@ -135,12 +140,20 @@ private:
 
     // Steps of the walk (PatchDriver.cpp).
     int WalkVersion(const VersionEntry& entry);
+    int WalkVersionSteps(const VersionEntry& entry);
+    void RemoveMadeDirectories();
     int StartVersionLog();
     int AppendVersionLine();
     int ResumeEntry(const char* logName);
     void SweepStrayFiles();
     int ReadListFlags(int& testServer);
     int ListAndLoadManifest(const char* directory);
+    // What the rest of the version needs on the game drive (VersionSpace), and whether
+    // it fits: a version that does not fit is refused before its transfers, and a
+    // failure once the disk has filled up is shown as that.
+    uint64_t SpaceStillNeeded() const;
+    int CheckFreeSpace();
+    bool DiskFilledUp() const;
     int FailVersion(int text);
     int SwitchDirectory(const char* text, int cut, char* currentDir, size_t size);
     int FetchListEntry(const char* name, const char* currentDir, ListProgress& progress);
@@ -201,6 +214,9 @@ private:
     // Set while the upper bar has the transfers' range of 100.
     bool m_transferRange = false;
     UpdateVerifier m_verifier;
+    std::function<uint64_t()> m_freeSpace;
+    // The directories the running version's list made, in the order made.
+    std::vector<std::string> m_madeDirectories;
     bool m_restarting = false;
     // Set while BeginPatch runs (its walk pumps messages).
     bool m_busy = false;

@@ -4,7 +4,8 @@
 // ListTokenModel). A catalogue is refused as unreadable when a name is longer than 8
 // characters, as too long from the 1000th version on, and a refused catalogue leaves
 // no version behind. An accepted one holds every name in order, each with the
-// version an independent reading of its text gives.
+// version an independent reading of its text gives. The launcher reads the catalogue
+// from memory and the tools from a file: both readings must agree.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static ScratchFile file("catalogue");
     static PatchSession* session = new PatchSession;
+    static PatchSession* fromFile = new PatchSession;
     file.Write(data, size);
 
     std::vector<std::string> names;
@@ -36,8 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     session->versionCount = 12345;
-    int result = ParseCatalogueFile(file.Path(), *session);
+    int result = ParseCatalogueBytes(bytes, *session);
     FUZZ_CHECK(result == expected);
+    FUZZ_CHECK(ParseCatalogueFile(file.Path(), *fromFile) == result);
+    FUZZ_CHECK(fromFile->versionCount == session->versionCount);
+    for (int i = 0; i < session->versionCount; ++i)
+        FUZZ_CHECK(strcmp(fromFile->versions[i].name, session->versions[i].name) == 0);
     if (result != kCatalogueOk) {
         FUZZ_CHECK(session->versionCount == 0);
         return 0;

@@ -171,6 +171,8 @@ TEST_P(VerifyTest, TheVersionFailsBeforeAnythingOfItIsInstalled)
     EXPECT_EQ(dir.Exists("b.bmd"), secondInstalled);
     EXPECT_EQ(dir.Read("data\\c.txt"), secondInstalled ? second[1].installed : "<missing>");
     EXPECT_FALSE(dir.Exists("data\\d.txt"));
+    // A version not installed leaves no directory of its own behind.
+    EXPECT_EQ(dir.Exists("data"), secondInstalled);
     std::vector<std::string> fetched = Fetched();
     switch (c.tamper) {
     case kFlippedByte:

@@ -49,7 +49,7 @@ TEST_F(WalkTest, ThreeVersionsWithDirectoriesQuotedNamesAndACompressedList)
     EXPECT_FALSE(dir.Exists("Temp\\c.bmd"));
     EXPECT_FALSE(dir.Exists("Temp\\c.bmd.bz_"));
     EXPECT_FALSE(dir.Exists("Temp\\data\\sub\\with-dash.txt"));
-    EXPECT_TRUE(dir.Exists("version.cvd"));
+    EXPECT_FALSE(dir.Exists("version.cvd"));   // read into memory only
 
     // The end of a walk: text 123, caption 147, counters, ready, connection closed.
     EXPECT_EQ(LastStatus(), Text(123));
@@ -225,15 +225,15 @@ TEST_F(WalkTest, CatalogueFailuresEndTheSessionBeforeTheWalk)
     EXPECT_EQ(LastStatus(), Text(114));
     EXPECT_FALSE(dir.Exists("other.cvd"));
 
-    // A name that would leave the game directory is never written.
+    // A name that would leave the game directory is refused before any request.
     EXPECT_EQ(Begin("..\\escape.cvd"), 0);
-    EXPECT_EQ(LastStatus(), Text(116));
+    EXPECT_EQ(LastStatus(), Text(151));
 
     server->Put("other.cvd", "\"1.00.01\"");
     server->Put("1.00.01/list.inf", "");
     EXPECT_EQ(Begin("other.cvd"), 1);
     EXPECT_EQ(LastStatus(), Text(123));
-    EXPECT_TRUE(dir.Exists("other.cvd"));
+    EXPECT_FALSE(dir.Exists("other.cvd"));
 }
 
 TEST_F(WalkTest, ReleaseModePassesOverTestServerVersionsWithoutStoringThem)
