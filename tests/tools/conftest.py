@@ -2,6 +2,7 @@
 running connect server on an ephemeral loopback port."""
 import os
 import pathlib
+import resource
 import signal
 import socket
 import subprocess
@@ -122,13 +123,18 @@ DEFAULT_SERVER = {"host": "127.0.0.1", "port": "2121", "user": "zr", "password":
 def start_server(server_binary, tmp_path):
     started = []
 
-    def start(settings, servers=(DEFAULT_SERVER,), test_servers=()):
+    def start(settings, servers=(DEFAULT_SERVER,), test_servers=(), descriptor_limit=None):
         log_path = tmp_path / f"server{len(started)}.log"
         config = tmp_path / f"server{len(started)}.conf"
         base = {"listen": "127.0.0.1", "port": "0", "log_file": str(log_path)}
         base.update(settings)
         write_config(config, base, servers, test_servers)
-        proc = subprocess.Popen([server_binary, "--config", str(config)],
+        limit = None
+        if descriptor_limit is not None:
+            # Soft and hard: the server raises its soft limit to the hard one at start.
+            def limit():
+                resource.setrlimit(resource.RLIMIT_NOFILE, (descriptor_limit, descriptor_limit))
+        proc = subprocess.Popen([server_binary, "--config", str(config)], preexec_fn=limit,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         line = proc.stdout.readline()
         if not line.startswith("listening on "):

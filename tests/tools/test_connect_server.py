@@ -154,7 +154,10 @@ def test_patch_servers_are_handed_out_in_turn(tmp_path, start_server):
     write_catalogue(catalogue, ["3.0.0"])
     mirrors = [dict(DEFAULT_SERVER, host=f"mirror{i}.local", port=str(2100 + i))
                for i in range(3)]
-    server = start_server({"catalogue": catalogue}, servers=mirrors)
+    # The turn without checks: names are looked up beside the loop, and those that do
+    # not resolve would leave the turn in whatever order their lookups end.
+    server = start_server({"catalogue": catalogue, "mirror_check_interval_ms": "0"},
+                          servers=mirrors)
     seen = [parse_patch_reply(converse(server.port, 5, (1, 0, 0))) for _ in range(6)]
     assert [f["host"] for f in seen] == ["mirror0.local", "mirror1.local", "mirror2.local"] * 2
     assert [f["port"] for f in seen[:3]] == [2100, 2101, 2102]

@@ -195,3 +195,27 @@ def test_build_refuses_a_bad_key_and_writes_nothing(tmp_path, builder_binary):
     assert os.listdir(root) == []
     result = verify(builder_binary, root, "--key", "00" * 31)
     assert result.returncode == 2
+
+
+@pytest.mark.parametrize("entries, shown, read", [
+    (['1 "data"', '1 "data\\"', '"c.txt"'], 'directory switch "data\\"', '"data"'),
+    (['"b.txt."'], 'file entry "b.txt."', '"b.txt"'),
+    (['1 "data"', '"c.txt "'], 'file entry "c.txt "', '"data\\c.txt"'),
+])
+def test_sign_refuses_a_name_the_launcher_reads_otherwise(tmp_path, builder_binary, entries,
+                                                          shown, read):
+    # A hand-written list whose names the launcher rewrites (trailing separator, dot or
+    # blank): signed as written, the version would fail with text 148 on every run.
+    root = tmp_path / "ftp"
+    version = root / "1.0.1"
+    version.mkdir(parents=True)
+    (root / "version.cvd").write_text('"1.0.1"\n')
+    (version / "list.inf").write_text("\n".join(entries) + "\n")
+    for entry in entries:
+        if not entry.startswith("1 "):
+            (version / entry.strip('"')).write_bytes(b"x")
+    result = run(builder_binary, "sign", "--root", root, "--key", FIXTURE_KEY)
+    assert result.returncode == 1, result.stdout
+    assert shown in result.stderr and f"read by the launcher as {read}" in result.stderr, \
+        result.stderr
+    assert not (version / "manifest.txt").exists()

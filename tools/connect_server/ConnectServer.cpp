@@ -18,6 +18,15 @@
 
 namespace {
 
+// At most this many connections are taken (or shed) per wake of the loop, so a flood
+// of connections never keeps it from its clients, its checks and the signals.
+const int kAcceptBatch = 256;
+// With the descriptor table full, the listening socket rests this long before the
+// next try, instead of waking the loop for every connection in the queue.
+const int kListenPauseMs = 100;
+
+enum { kAcceptNone = 0, kAcceptTaken = 1, kAcceptNoDescriptor = 2 };
+
 int64_t NowMs()
 {
     timespec now;
@@ -120,6 +129,7 @@ int ConnectServer::Start(std::string& error)
         error = std::string("cannot create the event loop: ") + strerror(errno);
         return 0;
     }
+    listening_ = true;
     for (int fd : {listenFd_, signalFd_}) {
         epoll_event event;
         memset(&event, 0, sizeof(event));
@@ -157,7 +167,7 @@ int ConnectServer::Run()
                 return 1;
             }
             if (fd == listenFd_) {
-                AcceptClients();
+                AcceptClients(NowMs());
                 continue;
             }
             if (fd >= 0 && static_cast<size_t>(fd) < clientsByFd_.size() && clientsByFd_[fd])
@@ -166,7 +176,11 @@ int ConnectServer::Run()
                 patchServers_.HandleEvent(fd, events[i].events);
         }
         ExpireClients();
-        patchServers_.Tick(NowMs());
+        int64_t now = NowMs();
+        patchServers_.Tick(now);
+        if (!listening_ && now >= resumeListeningMs_)
+            ResumeListening(now);
+        ReportShed(now);
         log_.Flush();
     }
 }
@@ -176,17 +190,82 @@ int ConnectServer::WaitTimeoutMs() const
     int64_t wake = patchServers_.NextWakeMs();
     if (!byDeadline_.empty())
         wake = std::min(wake, byDeadline_.front()->deadline);
+    if (!listening_ && listenFd_ >= 0)
+        wake = std::min(wake, resumeListeningMs_);
+    wake = std::min(wake, shed_.NextDueMs());
     if (wake == INT64_MAX)
         return -1;
-    int64_t left = wake - NowMs();
-    return left < 0 ? 0 : static_cast<int>(std::min<int64_t>(left, INT32_MAX));
+    int64_t now = NowMs();
+    if (wake <= now)
+        return 0;
+    return static_cast<int>(std::min<int64_t>(wake - now, INT32_MAX));
 }
 
-void ConnectServer::AcceptClients()
+void ConnectServer::AcceptClients(int64_t nowMs)
 {
-    // Take everything that is waiting, so a burst of connections is served in one go.
-    while (AcceptOne()) {
+    // Take what is waiting, so a burst of connections is served in one go.
+    for (int taken = 0; taken < kAcceptBatch; ++taken) {
+        int result = AcceptOne();
+        if (result == kAcceptNone)
+            return;
+        if (result == kAcceptNoDescriptor) {
+            // Close what waits now, so those clients learn it at once, then rest: the
+            // clients already connected are served meanwhile, and their closes free
+            // descriptors for the next try.
+            ShedWaiting();
+            PauseListening(nowMs);
+            return;
+        }
     }
+}
+
+void ConnectServer::ShedWaiting()
+{
+    if (reserveFd_ < 0)
+        reserveFd_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    for (int shed = 0; shed < kAcceptBatch && reserveFd_ >= 0; ++shed) {
+        close(reserveFd_);
+        int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) {
+            close(fd);
+            shed_.Add();
+        }
+        reserveFd_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;   // nothing waits any more (Linux says EMFILE even with an empty queue)
+    }
+}
+
+void ConnectServer::PauseListening(int64_t nowMs)
+{
+    if (!listening_)
+        return;
+    epoll_ctl(epollFd_, EPOLL_CTL_DEL, listenFd_, nullptr);
+    listening_ = false;
+    resumeListeningMs_ = nowMs + kListenPauseMs;
+}
+
+void ConnectServer::ResumeListening(int64_t nowMs)
+{
+    if (listening_ || listenFd_ < 0)
+        return;
+    epoll_event event;
+    memset(&event, 0, sizeof(event));
+    event.events = EPOLLIN;
+    event.data.fd = listenFd_;
+    if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, listenFd_, &event) == 0)
+        listening_ = true;
+    else
+        resumeListeningMs_ = nowMs + kListenPauseMs;   // the loop itself is short of memory
+}
+
+void ConnectServer::ReportShed(int64_t nowMs)
+{
+    uint64_t count = 0;
+    if (shed_.Due(nowMs, count))
+        log_.Line("out of file descriptors: closed %llu new connection(s) at once, %d clients "
+                  "connected (at most one such line a second)",
+                  static_cast<unsigned long long>(count), clientCount_);
 }
 
 int ConnectServer::AcceptOne()
@@ -196,18 +275,11 @@ int ConnectServer::AcceptOne()
     int fd = accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &peerLength,
                      SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
-        if ((errno == EMFILE || errno == ENFILE) && reserveFd_ >= 0) {
-            // Out of descriptors: take the connection with the reserve and close it,
-            // or it would stay in the queue and wake the loop forever.
-            close(reserveFd_);
-            int shed = accept(listenFd_, nullptr, nullptr);
-            if (shed >= 0)
-                close(shed);
-            reserveFd_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
-            log_.Line("dropped a connection: out of file descriptors");
-            return 1;
-        }
-        return 0;   // EAGAIN, or an error that concerns only that one connection
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+            return kAcceptNoDescriptor;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return kAcceptNone;
+        return kAcceptTaken;   // an error that concerns only that one connection
     }
 
     char peerText[32];
@@ -219,7 +291,7 @@ int ConnectServer::AcceptOne()
     if (clientCount_ >= config_.maxClients) {
         log_.Line("%s dropped: server full (%d clients)", peerText, clientCount_);
         close(fd);
-        return 1;
+        return kAcceptTaken;
     }
     int& fromAddress = perAddress_[address];
     if (config_.maxPerAddress > 0 && fromAddress >= config_.maxPerAddress) {
@@ -228,7 +300,7 @@ int ConnectServer::AcceptOne()
         if (fromAddress == 0)
             perAddress_.erase(address);
         close(fd);
-        return 1;
+        return kAcceptTaken;
     }
     ++fromAddress;
     ++clientCount_;
@@ -249,12 +321,12 @@ int ConnectServer::AcceptOne()
     event.data.fd = fd;
     if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &event) != 0) {
         Drop(client, std::string("cannot watch the socket: ") + strerror(errno));
-        return 1;
+        return kAcceptTaken;
     }
     BuildGreeting(client->out);
     client->outLength = kGreetingSize;
     WritePending(client);
-    return 1;
+    return kAcceptTaken;
 }
 
 void ConnectServer::HandleClientEvent(Client* client, uint32_t events)
@@ -429,6 +501,7 @@ void ConnectServer::ExpireClients()
 
 void ConnectServer::Shutdown(const char* signalName)
 {
+    ReportShed(INT64_MAX);
     log_.Line("stopping on %s with %d clients connected", signalName, clientCount_);
     close(listenFd_);
     listenFd_ = -1;

@@ -13,6 +13,7 @@
 
 #include "tools/connect_server/CatalogueWatcher.h"
 #include "tools/connect_server/ClientLog.h"
+#include "tools/connect_server/EventTally.h"
 #include "tools/connect_server/PatchServerPicker.h"
 #include "tools/connect_server/ReplyFrames.h"
 #include "tools/connect_server/ServerConfig.h"
@@ -37,8 +38,12 @@ public:
 private:
     struct Client;
 
-    void AcceptClients();
+    void AcceptClients(int64_t nowMs);
     int AcceptOne();
+    void ShedWaiting();
+    void PauseListening(int64_t nowMs);
+    void ResumeListening(int64_t nowMs);
+    void ReportShed(int64_t nowMs);
     void HandleClientEvent(Client* client, uint32_t events);
     void ReadRequest(Client* client);
     void Answer(Client* client);
@@ -59,6 +64,9 @@ private:
     int epollFd_ = -1;
     int signalFd_ = -1;
     int reserveFd_ = -1;     // kept open so a full descriptor table can still shed clients
+    bool listening_ = false;         // the listening socket is in the event loop
+    int64_t resumeListeningMs_ = 0;  // when a pause for want of descriptors ends
+    EventTally shed_;                // connections closed for want of descriptors
     uint16_t boundPort_ = 0;
     std::vector<Client*> clientsByFd_;
     std::list<Client*> byDeadline_;   // every client has the same timeout: oldest first

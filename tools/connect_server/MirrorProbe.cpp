@@ -13,14 +13,21 @@ namespace {
 // A greeting line longer than this is not an FTP greeting.
 const size_t kMaxGreetingLine = 512;
 
+// Errors that come from this machine, not from the mirror: short of descriptors,
+// memory or local ports.
+bool IsLocalError(int error)
+{
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM ||
+           error == EADDRNOTAVAIL || error == EAGAIN;
+}
+
 } // namespace
 
-MirrorProbe::MirrorProbe(const std::string& address, uint16_t port)
+MirrorProbe::MirrorProbe(uint16_t port)
 {
     memset(&address_, 0, sizeof(address_));
     address_.sin_family = AF_INET;
     address_.sin_port = htons(port);
-    resolvable_ = !address.empty() && inet_pton(AF_INET, address.c_str(), &address_.sin_addr) == 1;
 }
 
 MirrorProbe::~MirrorProbe()
@@ -29,12 +36,12 @@ MirrorProbe::~MirrorProbe()
         close(fd_);
 }
 
-void MirrorProbe::Begin(int epollFd, int64_t nowMs, int timeoutMs)
+void MirrorProbe::Begin(int epollFd, const std::string& address, int64_t nowMs, int timeoutMs)
 {
     if (fd_ >= 0)
         return;
-    if (!resolvable_) {
-        Finish(false, "its host name did not resolve when the server started");
+    if (inet_pton(AF_INET, address.c_str(), &address_.sin_addr) != 1) {
+        Finish(kCheckDown, "its host name did not resolve");
         return;
     }
     epollFd_ = epollFd;
@@ -44,12 +51,14 @@ void MirrorProbe::Begin(int epollFd, int64_t nowMs, int timeoutMs)
     line_.clear();
     fd_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd_ < 0) {
-        Finish(false, std::string("no socket for the check: ") + strerror(errno));
+        Finish(kCheckUndecided, std::string("no socket for the check: ") + strerror(errno));
         return;
     }
     if (connect(fd_, reinterpret_cast<const sockaddr*>(&address_), sizeof(address_)) != 0 &&
         errno != EINPROGRESS) {
-        Finish(false, std::string("connect failed: ") + strerror(errno));
+        int error = errno;
+        Finish(IsLocalError(error) ? kCheckUndecided : kCheckDown,
+               std::string("connect failed: ") + strerror(error));
         return;
     }
     epoll_event event;
@@ -60,7 +69,7 @@ void MirrorProbe::Begin(int epollFd, int64_t nowMs, int timeoutMs)
         int error = errno;
         close(fd_);
         fd_ = -1;
-        Finish(false, std::string("cannot watch the check: ") + strerror(error));
+        Finish(kCheckUndecided, std::string("cannot watch the check: ") + strerror(error));
     }
 }
 
@@ -73,7 +82,8 @@ int MirrorProbe::OnEvent(uint32_t events)
         socklen_t length = sizeof(error);
         getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length);
         if (error != 0) {
-            Finish(false, std::string("connect failed: ") + strerror(error));
+            Finish(IsLocalError(error) ? kCheckUndecided : kCheckDown,
+                   std::string("connect failed: ") + strerror(error));
             return 1;
         }
         connected_ = true;
@@ -103,29 +113,31 @@ int MirrorProbe::ReadGreeting()
                                                         first[3] == '-' || first[3] == '\r')) {
                     // Leave politely; the answer does not matter.
                     send(fd_, "QUIT\r\n", 6, MSG_NOSIGNAL | MSG_DONTWAIT);
-                    Finish(true, "");
+                    Finish(kCheckLive, "");
                 } else {
                     while (!first.empty() && (first.back() == '\r'))
                         first.pop_back();
-                    Finish(false, "greeting \"" + first.substr(0, 60) + "\" is not 220");
+                    Finish(kCheckDown, "greeting \"" + first.substr(0, 60) + "\" is not 220");
                 }
                 return 1;
             }
             if (line_.size() > kMaxGreetingLine) {
-                Finish(false, "greeting line too long");
+                Finish(kCheckDown, "greeting line too long");
                 return 1;
             }
             continue;
         }
         if (got == 0) {
-            Finish(false, "closed before its greeting");
+            Finish(kCheckDown, "closed before its greeting");
             return 1;
         }
         if (errno == EINTR)
             continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK)
             return 0;
-        Finish(false, std::string("receive failed: ") + strerror(errno));
+        int error = errno;
+        Finish(IsLocalError(error) ? kCheckUndecided : kCheckDown,
+               std::string("receive failed: ") + strerror(error));
         return 1;
     }
 }
@@ -134,18 +146,18 @@ int MirrorProbe::Expire(int64_t nowMs)
 {
     if (fd_ < 0 || nowMs < deadline_)
         return 0;
-    Finish(false, std::string(connected_ ? "no greeting" : "no connection") + " within " +
+    Finish(kCheckDown, std::string(connected_ ? "no greeting" : "no connection") + " within " +
                       std::to_string(timeoutMs_) + " ms");
     return 1;
 }
 
-void MirrorProbe::Finish(bool live, const std::string& reason)
+void MirrorProbe::Finish(int outcome, const std::string& reason)
 {
     if (fd_ >= 0) {
         epoll_ctl(epollFd_, EPOLL_CTL_DEL, fd_, nullptr);
         close(fd_);
         fd_ = -1;
     }
-    live_ = live;
+    outcome_ = outcome;
     reason_ = reason;
 }

@@ -9,27 +9,21 @@
 
 namespace {
 
-std::string ResolveIPv4(const std::string& host)
-{
-    addrinfo hints = {};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found)
-        return "";
-    char text[INET_ADDRSTRLEN] = "";
-    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr, text, sizeof(text));
-    freeaddrinfo(found);
-    return text;
-}
+// How often a running lookup is polled.
+const int kLookupPollMs = 20;
 
 } // namespace
 
-MirrorRotation::MirrorRotation(const std::vector<PatchServerEntry>& servers, ClientLog& log)
-    : servers_(servers), log_(log), live_(servers.size(), true)
+MirrorRotation::MirrorRotation(const std::vector<PatchServerEntry>& servers, ClientLog& log,
+                               std::unique_ptr<HostResolver> resolver)
+    : servers_(servers), log_(log), resolver_(std::move(resolver)),
+      lookups_(servers.size()), lookupDeadlines_(servers.size(), 0),
+      live_(servers.size(), true), unchecked_(servers.size(), false)
 {
+    if (!resolver_)
+        resolver_ = MakeSystemResolver();
     for (const PatchServerEntry& server : servers)
-        probes_.emplace_back(new MirrorProbe(ResolveIPv4(server.host), server.port));
+        probes_.emplace_back(new MirrorProbe(server.port));
 }
 
 MirrorRotation::~MirrorRotation() = default;
@@ -59,16 +53,47 @@ void MirrorRotation::Tick(int64_t nowMs)
 {
     if (intervalMs_ <= 0)
         return;
+    lastTickMs_ = nowMs;
     for (size_t i = 0; i < probes_.size(); ++i)
         if (probes_[i]->Expire(nowMs))
             Ended(i);
+    PollLookups(nowMs);
     if (nowMs < nextRoundMs_)
         return;
     nextRoundMs_ = nowMs + intervalMs_;
     for (size_t i = 0; i < probes_.size(); ++i) {
-        if (probes_[i]->Running())
+        if (probes_[i]->Running() || lookups_[i])
             continue;   // still waiting from the last round (interval shorter than timeout)
-        probes_[i]->Begin(epollFd_, nowMs, timeoutMs_);
+        lookups_[i] = resolver_->Begin(servers_[i].host);
+        lookupDeadlines_[i] = nowMs + timeoutMs_;
+    }
+    PollLookups(nowMs);   // a numeric address is known at once
+}
+
+void MirrorRotation::PollLookups(int64_t nowMs)
+{
+    for (size_t i = 0; i < lookups_.size(); ++i) {
+        if (!lookups_[i])
+            continue;
+        std::string address;
+        std::string detail;
+        int state = lookups_[i]->Poll(address, detail);
+        if (state == kLookupPending) {
+            if (nowMs < lookupDeadlines_[i])
+                continue;
+            lookups_[i].reset();
+            probes_[i]->Decide(kCheckUndecided, "its name was not looked up within " +
+                                                    std::to_string(timeoutMs_) + " ms");
+            Ended(i);
+            continue;
+        }
+        lookups_[i].reset();
+        if (state == kLookupLocalError)
+            probes_[i]->Decide(kCheckUndecided, detail);
+        else if (address.empty())
+            probes_[i]->Decide(kCheckDown, detail.empty() ? "its host name does not resolve" : detail);
+        else
+            probes_[i]->Begin(epollFd_, address, nowMs, timeoutMs_);
         if (!probes_[i]->Running())
             Ended(i);   // decided at once, e.g. connection refused on the spot
     }
@@ -82,13 +107,26 @@ int64_t MirrorRotation::NextWakeMs() const
     for (const auto& probe : probes_)
         if (probe->Running())
             wake = std::min(wake, probe->Deadline());
+    for (const auto& lookup : lookups_)
+        if (lookup)
+            wake = std::min(wake, lastTickMs_ + kLookupPollMs);
     return wake;
 }
 
 void MirrorRotation::Ended(size_t index)
 {
     const PatchServerEntry& server = servers_[index];
-    bool live = probes_[index]->Live();
+    if (probes_[index]->Outcome() == kCheckUndecided) {
+        // Nothing was learnt about the server: it keeps its state.
+        if (!unchecked_[index])
+            log_.Line("patch server %s:%u not checked (%s): it stays %s", server.host.c_str(),
+                      server.port, probes_[index]->Reason().c_str(),
+                      live_[index] ? "live" : "down");
+        unchecked_[index] = true;
+        return;
+    }
+    unchecked_[index] = false;
+    bool live = probes_[index]->Outcome() == kCheckLive;
     if (live != live_[index]) {
         if (live)
             log_.Line("patch server %s:%u is live again", server.host.c_str(), server.port);

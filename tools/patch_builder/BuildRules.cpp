@@ -25,9 +25,10 @@ void CheckDirectory(const std::string& directory, std::set<std::string>& checked
         std::string launcherPath = ToLauncherPath(level);
         if (level.find('\\') != std::string::npos)
             problems.push_back("directory \"" + level + "\": a backslash in a name would split it on the clients");
-        else if (!IsSafeRelativeDirectory(launcherPath.c_str()))
+        else if (std::string read; !ListDirectoryAsWritten(launcherPath, read))
             problems.push_back("directory \"" + level + "\" fails the launcher's path check "
-                               "(device name, trailing dot or blank, or a forbidden character)");
+                               "(device name, trailing dot or blank, or a forbidden character)" +
+                               (read.empty() ? "" : ": the launcher reads it as \"" + read + "\""));
         if (launcherPath.size() > kMaxListTokenChars)
             problems.push_back("directory \"" + level + "\" is " +
                                std::to_string(launcherPath.size()) +
@@ -43,10 +44,12 @@ void CheckFile(const ChangedFile& file, const std::string& suffix,
     std::string launcherPath = ToLauncherPath(file.path);
     if (file.name.find('\\') != std::string::npos)
         problems.push_back(shown + ": a backslash in a name would split it on the clients");
-    else if (!IsSafeRelativePath(launcherPath.c_str()) ||
-             !IsSafeRelativePath((launcherPath + suffix).c_str()))
+    else if (std::string read;
+             !IsSafeRelativePath(launcherPath.c_str()) ||
+             !ListFileAsWritten(ToLauncherPath(file.directory), storedName, !suffix.empty(), read))
         problems.push_back(shown + " fails the launcher's path check "
-                           "(device name, trailing dot or blank, or a forbidden character)");
+                           "(device name, trailing dot or blank, or a forbidden character)" +
+                           (read.empty() ? "" : ": the launcher reads it as \"" + read + "\""));
     if (storedName.size() > kMaxListTokenChars)
         problems.push_back(shown + ": its name in the list (\"" + storedName + "\") is " +
                            std::to_string(storedName.size()) +

@@ -27,3 +27,16 @@ std::string AsciiLower(const std::string& text);
 // 1 when `suffix` is four characters, a '.' and three others that keep the launcher's
 // "strip the last extension" rule and the path check happy (".bz2").
 int IsValidSuffix(const std::string& suffix);
+
+// The builder's acceptance of the texts of a list, through the launcher's own reading
+// of them (ListDirectory, BuildListPath and CheckListEntry of patch/ListCheck.h, on
+// NormaliseListPath): a text is accepted only when the launcher accepts it and reads
+// it exactly as written, so that the path the builder signs is the path the launcher
+// looks up. `read` is the launcher's reading ("" when it refuses the text).
+// ListFileAsWritten takes the directory as written in the list, itself accepted.
+int ListDirectoryAsWritten(const std::string& text, std::string& read);
+int ListFileAsWritten(const std::string& directory, const std::string& name, bool compressed,
+                      std::string& read);
+// Walks a whole "list.inf" with the launcher's reader and these two checks; 1, or 0
+// with `error` naming the first entry that is refused and how the launcher reads it.
+int CheckListReadsAsWritten(const std::string& listPath, std::string& error);

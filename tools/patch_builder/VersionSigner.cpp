@@ -54,6 +54,10 @@ int MakeManifest(const std::string& versionDir, const std::string& versionName,
     manifest.version = versionName;
     std::string listPath = JoinPath(versionDir, kListFileName);
     std::vector<std::string> paths, names;
+    // Nothing is signed under a name the launcher would read as another path: it
+    // would look up a path the manifest does not hold, and refuse the version.
+    if (!CheckListReadsAsWritten(listPath, error))
+        return 0;
     if (!HashFileSha256(listPath.c_str(), manifest.listHash, manifest.listSize) ||
         !CollectListPaths(listPath.c_str(), paths, &names)) {
         error = "cannot read " + listPath;
