@@ -95,6 +95,9 @@ public:
     // A blocking FTP call that has not returned after this long is given up (tests
     // shorten it; the launcher keeps kStallBoundMs).
     void SetStallBoundMs(DWORD boundMs) { m_calls.SetBoundMs(boundMs); }
+    void SetThroughputFloor(uint32_t windowMs, uint64_t windowBytes) { m_calls.SetThroughputFloor(windowMs, windowBytes); }
+    // Worker threads of given-up calls that still run (tests).
+    int LeftWorkerThreads() { return m_calls.LeftThreads(); }
     // The pace of the upper bar and caption (tests lengthen it, so that each file's end
     // waits for the end of its list; the launcher keeps the default).
     void SetTransferPaceMs(uint32_t intervalMs) { m_transferPacer = RedrawPacer(intervalMs); }
