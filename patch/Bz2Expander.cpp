@@ -80,6 +80,12 @@ struct Expansion {
 
 } // namespace
 
+uint64_t UnsignedExpansionCap(uint64_t servedSize)
+{
+    uint64_t cap = servedSize > kExpansionCeiling / kExpansionRatio ? kExpansionCeiling : servedSize * kExpansionRatio;
+    return cap < kExpansionFloor ? kExpansionFloor : cap;
+}
+
 int ExpandPercent(uint32_t done, uint32_t total)
 {
     if (total == 0)
@@ -116,15 +122,16 @@ Bz2Expander::Bz2Expander()
 }
 
 int Bz2Expander::DecompressFile(const char* source, const char* directory,
-                                Bz2ExpandHooks& hooks)
+                                Bz2ExpandHooks& hooks, uint64_t maxOutput)
 {
     char target[kMaxTargetName];
     if (!BuildExpandTargetName(source, directory, target, sizeof target))
         return 0;
-    return Expand(source, target, hooks);
+    return Expand(source, target, hooks, maxOutput);
 }
 
-int Bz2Expander::Expand(const char* source, const char* target, Bz2ExpandHooks& hooks)
+int Bz2Expander::Expand(const char* source, const char* target, Bz2ExpandHooks& hooks,
+                        uint64_t maxOutput)
 {
     if (!m_inBlock || !m_outBlock || !source || !target)
         return 0;
@@ -144,6 +151,7 @@ int Bz2Expander::Expand(const char* source, const char* target, Bz2ExpandHooks& 
 
     bool sawInput = false;
     bool streamEnded = false;
+    uint64_t written = 0;
     for (;;) {
         size_t got = fread(m_inBlock.get(), 1, kInputBlock, x.source);
         if (got == 0) {
@@ -169,6 +177,10 @@ int Bz2Expander::Expand(const char* source, const char* target, Bz2ExpandHooks& 
             if (result == BZ_STREAM_END)
                 streamEnded = true;
             size_t produced = kOutputBlock - x.stream.avail_out;
+            // Output beyond the bound is never written: the file fails.
+            if (produced > maxOutput - written)
+                return x.FailAndDeleteTarget();
+            written += produced;
             if (produced > 0 &&
                 fwrite(m_outBlock.get(), 1, produced, x.target) != produced)
                 return x.FailAndDeleteTarget();

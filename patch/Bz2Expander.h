@@ -13,6 +13,8 @@
 //    target remains;
 //  - a write to the target fails (a full disk): 0, the target is deleted;
 //  - a stop request: 0, the target is deleted;
+//  - more output than maxOutput: 0, the target (never longer than maxOutput) is
+//    deleted;
 //  - an empty source: 1 with an empty target;
 //  - one complete stream: 1 with the complete target.
 #include <cstddef>
@@ -31,6 +33,14 @@ public:
     // total_in_lo32) and the source size (its low 32 bits).
     virtual void OnBlockConsumed(uint32_t done, uint32_t total) = 0;
 };
+
+// The most a compressed file of servedSize bytes may expand to when no manifest says
+// its size: kExpansionRatio times its size, at least kExpansionFloor, at most
+// kExpansionCeiling (the patch builder ships no file of 2 GiB or more).
+const uint64_t kExpansionRatio = 256;
+const uint64_t kExpansionFloor = 64ull << 20;
+const uint64_t kExpansionCeiling = (2ull << 30) - 1;
+uint64_t UnsignedExpansionCap(uint64_t servedSize);
 
 // 100 * done / total without overflow, 0 for an empty total, never above 100.
 int ExpandPercent(uint32_t done, uint32_t total);
@@ -52,10 +62,12 @@ public:
     Bz2Expander& operator=(const Bz2Expander&) = delete;
 
     // Expands source into target (replaced when it exists); 1 or 0 as listed above.
-    int Expand(const char* source, const char* target, Bz2ExpandHooks& hooks);
+    int Expand(const char* source, const char* target, Bz2ExpandHooks& hooks,
+               uint64_t maxOutput = UINT64_MAX);
     // Expands source next to directory under BuildExpandTargetName's name; 0 without
     // creating anything when that name does not fit.
-    int DecompressFile(const char* source, const char* directory, Bz2ExpandHooks& hooks);
+    int DecompressFile(const char* source, const char* directory, Bz2ExpandHooks& hooks,
+                       uint64_t maxOutput = UINT64_MAX);
 
     // Size and consumed bytes of the last source, as last reported to the hooks.
     uint32_t UnpackTotal() const { return m_unpackTotal; }

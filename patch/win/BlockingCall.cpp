@@ -7,6 +7,13 @@ namespace {
 // The longest the wait sleeps before it looks at the stop flag and the clock again.
 enum { kWaitSliceMs = 50 };
 
+class TickClock : public MonotonicClock {
+public:
+    uint64_t NowMs() override { return GetTickCount64(); }
+};
+
+TickClock g_tickClock;
+
 } // namespace
 
 // What the owner and the worker thread share: freed by whichever lets go last.
@@ -16,6 +23,10 @@ struct WorkerLine {
     HANDLE wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     HANDLE done = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     BlockingJob* volatile job = nullptr;
+    // Bytes moved by the thread's calls so far.
+    volatile LONG64 progress = 0;
+    // Set while the thread runs a call.
+    volatile LONG inCall = 0;
 
     ~WorkerLine()
     {
@@ -43,7 +54,10 @@ DWORD WINAPI WorkerMain(void* parameter)
         BlockingJob* job = static_cast<BlockingJob*>(InterlockedExchangePointer(
             reinterpret_cast<void* volatile*>(&line->job), nullptr));
         if (job) {
+            job->CountInto(&line->progress);
+            InterlockedExchange(&line->inCall, 1);
             job->Run();
+            InterlockedExchange(&line->inCall, 0);
             if (!job->Finish())
                 job->Discard();
             job->Release();
@@ -83,13 +97,38 @@ int BlockingJob::Abandon()
     return InterlockedCompareExchange(&m_state, kJobAbandoned, kJobRunning) == kJobRunning;
 }
 
-BlockingWorker::BlockingWorker(PatchReporter& reporter, const int& stop) : m_reporter(reporter), m_stop(stop)
+void BlockingJob::AddProgress(uint32_t bytes)
 {
+    if (m_progress)
+        InterlockedExchangeAdd64(m_progress, bytes);
+}
+
+BlockingWorker::BlockingWorker(PatchReporter& reporter, const int& stop)
+    : m_reporter(reporter), m_stop(stop), m_clock(&g_tickClock),
+      m_watch(ProgressBounds{kStallBoundMs, kWindowMs, kWindowBytes})
+{
+}
+
+void BlockingWorker::SetBoundMs(DWORD boundMs)
+{
+    ProgressBounds bounds = m_watch.Bounds();
+    bounds.stallMs = boundMs;
+    m_watch.SetBounds(bounds);
+}
+
+void BlockingWorker::SetThroughputFloor(uint32_t windowMs, uint64_t windowBytes)
+{
+    ProgressBounds bounds = m_watch.Bounds();
+    bounds.windowMs = windowMs;
+    bounds.windowBytes = windowBytes;
+    m_watch.SetBounds(bounds);
 }
 
 BlockingWorker::~BlockingWorker()
 {
     LeaveLine();
+    for (int i = 0; i < m_leftCount; ++i)
+        CloseHandle(m_left[i].thread);
 }
 
 int BlockingWorker::StartLine()
@@ -119,23 +158,65 @@ void BlockingWorker::LeaveLine()
         return;
     InterlockedExchange(&m_line->quit, 1);
     SetEvent(m_line->wake);
+    // The line stays valid on the thread as long as the thread runs.
+    LeftThread left = {m_thread, m_line};
     m_line->Release();
     m_line = nullptr;
-    CloseHandle(m_thread);
     m_thread = nullptr;
+    ForgetEndedThreads();
+    if (m_leftCount < kMaxLeftThreads && WaitForSingleObject(left.thread, 0) == WAIT_TIMEOUT)
+        m_left[m_leftCount++] = left;
+    else
+        CloseHandle(left.thread);
+}
+
+void BlockingWorker::ForgetEndedThreads()
+{
+    int kept = 0;
+    for (int i = 0; i < m_leftCount; ++i) {
+        if (WaitForSingleObject(m_left[i].thread, 0) == WAIT_TIMEOUT)
+            m_left[kept++] = m_left[i];
+        else
+            CloseHandle(m_left[i].thread);
+    }
+    m_leftCount = kept;
 }
 
 namespace {
 
-// Processor time the thread has used so far, in 100 ns units.
-ULONGLONG ThreadWork(HANDLE thread)
+// Runs on a given-up thread when it waits in the system: within its call it ends
+// there; after the call it goes on to end by itself.
+void CALLBACK EndLeftThread(ULONG_PTR parameter)
 {
-    FILETIME created, exited, kernel, user;
-    if (!GetThreadTimes(thread, &created, &exited, &kernel, &user))
-        return 0;
-    ULARGE_INTEGER k = {{kernel.dwLowDateTime, kernel.dwHighDateTime}};
-    ULARGE_INTEGER u = {{user.dwLowDateTime, user.dwHighDateTime}};
-    return k.QuadPart + u.QuadPart;
+    if (reinterpret_cast<WorkerLine*>(parameter)->inCall)
+        ExitThread(0);
+}
+
+} // namespace
+
+void BlockingWorker::ReleaseLeftThreads()
+{
+    ForgetEndedThreads();
+    for (int i = 0; i < m_leftCount; ++i) {
+        // Windows ends a blocked read this way; under Wine the read's wait is
+        // alertable and the thread ends in it. The job, its line and the WinINet
+        // object the read holds stay allocated until the launcher ends.
+        CancelSynchronousIo(m_left[i].thread);
+        QueueUserAPC(EndLeftThread, m_left[i].thread, reinterpret_cast<ULONG_PTR>(m_left[i].line));
+    }
+}
+
+int BlockingWorker::LeftThreads()
+{
+    ForgetEndedThreads();
+    return m_leftCount;
+}
+
+namespace {
+
+uint64_t Progress(WorkerLine* line)
+{
+    return static_cast<uint64_t>(InterlockedCompareExchange64(&line->progress, 0, 0));
 }
 
 // The window is ending: its quit request waits for the dialog's own loop.
@@ -156,12 +237,8 @@ int BlockingWorker::Call(BlockingJob& job)
     const bool stoppedBefore = m_stop != 0;
     job.AddRef();  // the worker's reference
     m_line->job = &job;
+    m_watch.Begin(m_clock->NowMs(), Progress(m_line), job.MovesData());
     SetEvent(m_line->wake);
-    // A call whose thread keeps using the processor is working, not stalled (WinINet
-    // under Wine reads a long listing one byte per socket call): the bound counts
-    // from the last time the worker did any work.
-    DWORD lastWork = GetTickCount();
-    ULONGLONG work = ThreadWork(m_thread);
     for (;;) {
         DWORD woke = MsgWaitForMultipleObjectsEx(1, &m_line->done, kWaitSliceMs, QS_ALLINPUT,
                                                  MWMO_INPUTAVAILABLE);
@@ -172,19 +249,17 @@ int BlockingWorker::Call(BlockingJob& job)
         if (woke == WAIT_OBJECT_0 + 1 && !quit)
             m_reporter.PumpOneMessage();
         bool stop = quit || (!stoppedBefore && m_stop);
-        const DWORD now = GetTickCount();
-        const ULONGLONG workNow = ThreadWork(m_thread);
-        if (workNow != work) {
-            work = workNow;
-            lastWork = now;
-        }
-        if (!stop && now - lastWork < m_boundMs)
+        // The count first, then the clock: bytes are never taken as earlier than
+        // they came.
+        const uint64_t progress = Progress(m_line);
+        if (!stop && !m_watch.Expired(m_clock->NowMs(), progress))
             continue;
         if (!job.Abandon()) {
             // The call returned in the meantime: its result stands.
             WaitForSingleObject(m_line->done, INFINITE);
             return 1;
         }
+        m_watch.Interrupt();
         LeaveLine();
         return 0;
     }

@@ -49,6 +49,9 @@ int PatchEngine::CallFtp(BlockingJob& job)
     if (m_calls.Call(job))
         return 1;
     CloseFtp();
+    // The given-up call's thread may still wait on the server: with the handles
+    // closed its wait is ended, so it does not stay blocked for the launcher's life.
+    m_calls.ReleaseLeftThreads();
     return 0;
 }
 

@@ -18,9 +18,15 @@ const char kTempDir[] = "Temp";
 
 } // namespace
 
-int PatchEngine::FetchIntoTemp(const char* name, const char* downloadPath)
+int PatchEngine::FetchIntoTemp(const char* name, const char* relative, const char* downloadPath)
 {
-    if (!DownloadFile(downloadPath, name))
+    // With a manifest the transfer and the expansion are bounded by its entry, and
+    // the served form is checked before it is expanded.
+    const ManifestEntry* signedEntry = m_verifier.HasManifest() ? m_verifier.LoadedManifest().Find(relative) : nullptr;
+    int downloaded = DownloadFile(downloadPath, name, signedEntry);
+    if (downloaded == kDownloadDamaged)
+        return kFetchDamaged;
+    if (downloaded != kDownloadDone)
         return kFetchFailed;
     if (m_session.listCompressed) {
         // The directory part of the download path, with its trailing backslash.
@@ -30,7 +36,7 @@ int PatchEngine::FetchIntoTemp(const char* name, const char* downloadPath)
         while (end > directory && end[-1] != '\\' && end[-1] != '/')
             --end;
         *end = '\0';
-        if (!DecompressFile(downloadPath, directory))
+        if (!DecompressFile(downloadPath, directory, signedEntry))
             return kFetchNotExpanded;  // the compressed download stays in Temp
         DeleteFileA(downloadPath);
     }
@@ -43,10 +49,10 @@ int PatchEngine::FetchChecked(const char* name, const char* relative, const char
     // A file that does not match its manifest entry is deleted and fetched once more:
     // one damaged transfer is forgiven, a second ends the version.
     for (int attempt = 1;; ++attempt) {
-        int fetched = FetchIntoTemp(name, downloadPath);
+        int fetched = FetchIntoTemp(name, relative, downloadPath);
         if (fetched == kFetchFailed)
             return kEntryFailed;
-        if (fetched == kFetchNotExpanded) {
+        if (fetched == kFetchNotExpanded || fetched == kFetchDamaged) {
             // Without a manifest a broken stream is just a failed update; with one it
             // is a served file that differs from what was signed.
             if (!m_verifier.HasManifest() || m_session.stopped)

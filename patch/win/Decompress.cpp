@@ -49,7 +49,7 @@ uint32_t SourceSize(const char* path)
 
 } // namespace
 
-int PatchEngine::DecompressFile(const char* source, const char* directory)
+int PatchEngine::DecompressFile(const char* source, const char* directory, const ManifestEntry* signedEntry)
 {
     if (!source || !directory)
         return 0;
@@ -58,5 +58,6 @@ int PatchEngine::DecompressFile(const char* source, const char* directory)
     m_session.unpackDone = 0;
     StartTransferProgress();
     EngineExpandHooks hooks(m_session, m_reporter, *this, total);
-    return m_expander.DecompressFile(source, directory, hooks);
+    const uint64_t maxOutput = signedEntry ? signedEntry->installedSize : UnsignedExpansionCap(total);
+    return m_expander.DecompressFile(source, directory, hooks, maxOutput);
 }

@@ -12,6 +12,7 @@
 #include "app/ShowMessage.h"
 #include "framework/GdiObject.h"
 #include "patch/RemoteFileLookup.h"
+#include "patch/Sha256.h"
 #include "patch/TransferPercent.h"
 #include "patch/win/FtpJobs.h"
 #include "patch/win/PatchEngine.h"
@@ -93,31 +94,31 @@ int PatchEngine::FindRemoteFileSize(const char* name) const
     return !entry || entry->size < 0 ? -1 : entry->size;
 }
 
-int PatchEngine::DownloadFile(const char* localPath, const char* remoteName)
+int PatchEngine::DownloadFile(const char* localPath, const char* remoteName, const ManifestEntry* signedEntry)
 {
     const RemoteFileEntry* entry = FindRemoteFile(remoteName);
     if (!entry && strchr(remoteName, ' '))
-        return DownloadUnlistedFile(localPath, remoteName);
+        return DownloadUnlistedFile(localPath, remoteName, signedEntry);
     if (!entry || entry->size < 0)
-        return 0;
+        return kDownloadFailed;
     SetTransferRange();
     // The file is opened under its listed name: a list may write a name in another
     // letter case than a server with case-sensitive names stores it.
     char listedName[sizeof entry->name];
     memcpy(listedName, entry->name, sizeof listedName);
-    return TransferFile(listedName, localPath, entry->size) ? 1 : 0;
+    return TransferFile(listedName, localPath, entry->size, signedEntry);
 }
 
-int PatchEngine::DownloadUnlistedFile(const char* localPath, const char* remoteName)
+int PatchEngine::DownloadUnlistedFile(const char* localPath, const char* remoteName, const ManifestEntry* signedEntry)
 {
     // Wine's listing cuts a name at its first blank, so such a file is missing from
     // the listing although the server has it: its size is asked for by name instead.
     // Only names with a blank that the listing lacks are asked for, one command each.
     int size = QueryRemoteSize(remoteName);
     if (size < 0)
-        return 0;
+        return kDownloadFailed;
     SetTransferRange();
-    return TransferFile(remoteName, localPath, size) ? 1 : 0;
+    return TransferFile(remoteName, localPath, size, signedEntry);
 }
 
 void PatchEngine::CloseRemoteFile()
@@ -156,28 +157,33 @@ int PatchEngine::OpenRemoteFile(const char* remoteName)
     return 0;
 }
 
-int PatchEngine::TransferFile(const char* remoteName, const char* localPath, int size)
+int PatchEngine::TransferFile(const char* remoteName, const char* localPath, int size,
+                              const ManifestEntry* signedEntry)
 {
     const int scale = m_session.listCompressed ? 50 : 100;
     if (size <= 0)
-        return 0;
+        return kDownloadFailed;
+    // The server's listing must say what was signed; the file is not even opened.
+    if (signedEntry && static_cast<uint64_t>(size) != signedEntry->servedSize)
+        return kDownloadDamaged;
     // A stop that came before the transfer (between two list entries) holds.
     if (m_session.stopped)
-        return 0;
+        return kDownloadFailed;
     if (!OpenRemoteFile(remoteName)) {
         m_reporter.ShowStatus(g_msg.Get(kMsgServerBusy));
-        return 0;
+        return kDownloadFailed;
     }
     ScopedFile local(CreateFileA(localPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!local.IsValid()) {
         m_reporter.ShowStatusError(g_msg.Get(kMsgCannotSave));
         CloseRemoteFile();
-        return 0;
+        return kDownloadFailed;
     }
 
     const uint32_t total = static_cast<uint32_t>(size);
     uint32_t received = 0;
+    Sha256Hasher served;
     StartTransferProgress();
     char block[kBlockSize];
     for (;;) {
@@ -185,6 +191,11 @@ int PatchEngine::TransferFile(const char* remoteName, const char* localPath, int
         // A read given up (Close, or a frozen server) has closed the handles.
         if (!ReadFtpFile(m_session.remoteFile, block, kBlockSize, got) || got == 0)
             break;  // the server ended the file before its listed size
+        // Never more than the listed (and signed) size: bytes beyond it are not kept.
+        if (got > total - received)
+            got = total - received;
+        if (signedEntry)
+            served.Update(block, got);
         DWORD written = 0;
         if (!WriteFile(local, block, got, &written, nullptr) || written != got)
             break;  // a full disk must not leave a short file that counts as fetched
@@ -201,7 +212,11 @@ int PatchEngine::TransferFile(const char* remoteName, const char* localPath, int
             local.Reset();
             DrainRemoteFile();
             CloseRemoteFile();
-            return 1;
+            if (signedEntry && served.Finish() != signedEntry->servedHash) {
+                DeleteFileA(localPath);
+                return kDownloadDamaged;
+            }
+            return kDownloadDone;
         }
         if (m_session.stopped)
             break;
@@ -209,5 +224,5 @@ int PatchEngine::TransferFile(const char* remoteName, const char* localPath, int
     CloseRemoteFile();
     local.Reset();
     DeleteFileA(localPath);
-    return 0;
+    return kDownloadFailed;
 }

@@ -70,6 +70,7 @@ void FtpReadJob::Run()
             return;
         }
         got += read;
+        AddProgress(read);
     }
 }
 

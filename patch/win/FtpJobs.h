@@ -39,12 +39,13 @@ private:
 
 // InternetReadFile of kBlockSize bytes at a time until the job's buffer is full, the
 // data ends or a read fails: one hand-over to the worker per batch of blocks, as
-// each hand-over costs more than a read under Wine.
+// each hand-over costs more than a read under Wine. Each read counts as progress.
 class FtpReadJob : public BlockingJob {
 public:
     enum { kBlockSize = 2048, kBatchBytes = 8 * kBlockSize };
     explicit FtpReadJob(HINTERNET file) : m_file(file) {}
     void Run() override;
+    bool MovesData() const override { return true; }
     HINTERNET File() const { return m_file; }
     DWORD got = 0;        // bytes in data
     bool ended = false;   // a read returned no data: the end of the file

@@ -50,14 +50,20 @@ public:
     // saveVersion is set to 0 when the version is passed over.
     int PatchVersion(const char* directory, int& saveVersion);
 
-    // Downloads (Download.cpp).
+    // Downloads (Download.cpp). With the file's manifest entry, the listed size must
+    // be the entry's served size, no byte beyond it is read, and the bytes must have
+    // its served hash: kDownloadDamaged (nothing kept) otherwise, before any expansion.
+    enum { kDownloadFailed = 0, kDownloadDone = 1, kDownloadDamaged = 2 };
     void ListRemoteFiles();
     int FindRemoteFileSize(const char* name) const;
-    int DownloadFile(const char* localPath, const char* remoteName);
-    int TransferFile(const char* remoteName, const char* localPath, int size);
+    int DownloadFile(const char* localPath, const char* remoteName, const ManifestEntry* signedEntry = nullptr);
+    int TransferFile(const char* remoteName, const char* localPath, int size,
+                     const ManifestEntry* signedEntry = nullptr);
 
-    // Expansion (Decompress.cpp): expands source next to directory's directory part.
-    int DecompressFile(const char* source, const char* directory);
+    // Expansion (Decompress.cpp): expands source next to directory's directory part,
+    // at most to the entry's installed size, or without an entry to
+    // UnsignedExpansionCap of the source's size; more output fails the file.
+    int DecompressFile(const char* source, const char* directory, const ManifestEntry* signedEntry = nullptr);
 
     // The upper bar and caption of transfers and expansions (TransferProgress.cpp):
     // drawn at the redraw pace; a file's end between two redraws is held until
@@ -102,6 +108,9 @@ public:
     // A blocking FTP call that has not returned after this long is given up (tests
     // shorten it; the launcher keeps kStallBoundMs).
     void SetStallBoundMs(DWORD boundMs) { m_calls.SetBoundMs(boundMs); }
+    void SetThroughputFloor(uint32_t windowMs, uint64_t windowBytes) { m_calls.SetThroughputFloor(windowMs, windowBytes); }
+    // Worker threads of given-up calls that still run (tests).
+    int LeftWorkerThreads() { return m_calls.LeftThreads(); }
     // The pace of the upper bar and caption (tests lengthen it, so that each file's end
     // waits for the end of its list; the launcher keeps the default).
     void SetTransferPaceMs(uint32_t intervalMs) { m_transferPacer = RedrawPacer(intervalMs); }
@@ -117,7 +126,7 @@ public:
 private:
     enum { kVersionFailed = 0, kVersionInstalled = 1, kVersionRestarted = 2 };
     enum { kEntryFailed = 0, kEntryFetched = 1, kEntrySkipped = 2, kEntryLogFailed = 3, kEntryDamaged = 4 };
-    enum { kFetchFailed = 0, kFetchDone = 1, kFetchNotExpanded = 2 };
+    enum { kFetchFailed = 0, kFetchDone = 1, kFetchNotExpanded = 2, kFetchDamaged = 3 };
     struct ListProgress {
         int fileNumber;
         int done;
@@ -161,7 +170,7 @@ private:
     void ShowListProgress(const ListProgress& progress, bool always);
     void SetTransferRange();
     void DrawTransferProgress(int barPos, int captionText, int percent);
-    int FetchIntoTemp(const char* name, const char* downloadPath);
+    int FetchIntoTemp(const char* name, const char* relative, const char* downloadPath);
     int FetchChecked(const char* name, const char* relative, const char* downloadPath, const char* logName);
 
     // Steps of the update checks (UpdateChecks.cpp).
@@ -174,7 +183,7 @@ private:
     // Steps of a download (Download.cpp).
     int AddRemoteFile(const WIN32_FIND_DATAA& found);
     const RemoteFileEntry* FindRemoteFile(const char* name) const;
-    int DownloadUnlistedFile(const char* localPath, const char* remoteName);
+    int DownloadUnlistedFile(const char* localPath, const char* remoteName, const ManifestEntry* signedEntry);
     int OpenRemoteFile(const char* remoteName);
     void CloseRemoteFile();
     void DrainRemoteFile();

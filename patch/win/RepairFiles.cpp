@@ -165,16 +165,14 @@ int RepairRun::FetchIntoTemp(const RepairItem& item, std::string& installedTemp)
     installedTemp = served;
     CreateParentDirectories(served);
     m_session.listCompressed = item.compressed ? 1 : 0;
-    if (!m_engine.DownloadFile(served.c_str(), item.servedName.c_str()))
+    // The engine checks the served form against the entry as it arrives and bounds
+    // the expansion by the entry's installed size.
+    if (m_engine.DownloadFile(served.c_str(), item.servedName.c_str(), &item.entry) != PatchEngine::kDownloadDone)
         return 0;
-    if (CheckFileAgainstEntry(item.entry, served.c_str(), true) != kFileMatches) {
-        DeleteFileA(served.c_str());
-        return 0;
-    }
     if (item.compressed) {
         installedTemp.resize(served.size() - kCompressedSuffixLength);
         std::string directory = served.substr(0, served.rfind('\\') + 1);
-        int expanded = m_engine.DecompressFile(served.c_str(), directory.c_str());
+        int expanded = m_engine.DecompressFile(served.c_str(), directory.c_str(), &item.entry);
         DeleteFileA(served.c_str());
         if (!expanded) {
             DeleteFileA(installedTemp.c_str());

@@ -286,6 +286,25 @@ TEST_F(Bz2Files, StopDeletesTheTarget)
     EXPECT_TRUE(Read(Path("stop")) == data);
 }
 
+TEST_F(Bz2Files, OutputBeyondTheBoundFailsAndIsNeverWritten)
+{
+    // A few hundred bytes that expand to 8 MiB: the bound stops it, exactly the
+    // bound passes.
+    std::string data(8u << 20, '\0');
+    std::string packed = Compress(data);
+    ASSERT_LT(packed.size(), 1000u);
+    std::string source = Write("bomb.bz_", packed);
+    EXPECT_EQ(expander.Expand(source.c_str(), Path("bomb").c_str(), hooks, data.size() - 1), 0);
+    EXPECT_FALSE(Exists(Path("bomb")));
+    ASSERT_EQ(expander.Expand(source.c_str(), Path("bomb").c_str(), hooks, data.size()), 1);
+    EXPECT_TRUE(Read(Path("bomb")) == data);
+
+    // Without a manifest: a multiple of the served size, between a floor and a ceiling.
+    EXPECT_EQ(UnsignedExpansionCap(packed.size()), kExpansionFloor);
+    EXPECT_EQ(UnsignedExpansionCap(1u << 20), 256ull << 20);
+    EXPECT_EQ(UnsignedExpansionCap(uint64_t{1} << 40), kExpansionCeiling);
+}
+
 TEST_F(Bz2Files, FailedWritesFailAndDeleteTarget)
 {
     if (access("/dev/full", W_OK) != 0)

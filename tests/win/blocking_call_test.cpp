@@ -70,30 +70,83 @@ TEST_F(BlockingCallTest, ACallThatReturnsGivesItsResultAndTheWorkerServesTheNext
     EXPECT_EQ(g_jobsDiscarded, 0);
 }
 
-// Keeps the processor busy for a while, as WinINet does when it parses a long
-// listing one byte at a time.
-class BusyJob : public BlockingJob {
+// A clock the test moves; the jobs below move it from the worker thread.
+class StepClock : public MonotonicClock {
 public:
-    explicit BusyJob(DWORD ms) : m_ms(ms) {}
+    uint64_t NowMs() override { return static_cast<uint64_t>(InterlockedCompareExchange64(&m_now, 0, 0)); }
+    void Advance(uint64_t ms) { InterlockedExchangeAdd64(&m_now, static_cast<LONG64>(ms)); }
+
+private:
+    volatile LONG64 m_now = 0;
+};
+
+// A read that reports bytesPerStep and then moves the clock by stepMs, until it has
+// done `steps` steps or is given up; between steps it keeps the processor busy for
+// a moment, as WinINet does when it parses a listing one byte at a time. A job that
+// is never given up stops after 20 s of the wall clock, so a failing test ends.
+class PacedJob : public BlockingJob {
+public:
+    PacedJob(StepClock& clock, int steps, uint32_t bytesPerStep, uint64_t stepMs)
+        : m_clock(clock), m_steps(steps), m_bytes(bytesPerStep), m_stepMs(stepMs)
+    {
+    }
+    ~PacedJob() override { InterlockedIncrement(&g_jobsFreed); }
+    bool MovesData() const override { return true; }
     void Run() override
     {
-        DWORD start = GetTickCount();
-        while (GetTickCount() - start < m_ms)
-            spins = spins + 1;
+        const DWORD start = GetTickCount();
+        while (done < m_steps && !GivenUp() && GetTickCount() - start < 20000) {
+            if (m_bytes)
+                AddProgress(m_bytes);
+            m_clock.Advance(m_stepMs);
+            ++done;
+            for (DWORD spinStart = GetTickCount(); GetTickCount() - spinStart < 2;)
+                spins = spins + 1;
+        }
     }
+    volatile int done = 0;
     volatile unsigned long spins = 0;
 
 private:
-    DWORD m_ms;
+    StepClock& m_clock;
+    int m_steps;
+    uint32_t m_bytes;
+    uint64_t m_stepMs;
 };
 
-TEST_F(BlockingCallTest, ACallThatKeepsWorkingIsNotGivenUpAtTheBound)
+TEST_F(BlockingCallTest, ACallThatKeepsMovingBytesIsNotGivenUpAtTheBound)
 {
+    // 16 KiB each 5 s for 60 s of the clock: twice the stall bound, above the floor.
+    StepClock clock;
     BlockingWorker worker(reporter, stop);
-    worker.SetBoundMs(500);
-    JobRef<BusyJob> job(new BusyJob(2000));
+    worker.SetClock(clock);
+    JobRef<PacedJob> job(new PacedJob(clock, 12, 16 * 1024, 5000));
     EXPECT_EQ(worker.Call(*job), 1);
-    EXPECT_GT(job->spins, 0u);
+    EXPECT_EQ(job->done, 12);
+    EXPECT_GE(clock.NowMs(), 60000u);
+}
+
+TEST_F(BlockingCallTest, ACallThatOnlyKeepsTheProcessorBusyOrTricklesIsGivenUp)
+{
+    StepClock clock;
+    BlockingWorker worker(reporter, stop);
+    worker.SetClock(clock);
+    // Busy without a byte: given up once the stall bound has passed on the clock.
+    {
+        JobRef<PacedJob> busy(new PacedJob(clock, 1 << 30, 0, 1000));
+        EXPECT_EQ(worker.Call(*busy), 0);
+        EXPECT_GE(clock.NowMs(), static_cast<uint64_t>(kStallBoundMs));
+    }
+    // 512 bytes a second: progress at every step, but half the floor of 1 KiB/s.
+    const uint64_t start = clock.NowMs();
+    {
+        JobRef<PacedJob> trickle(new PacedJob(clock, 1 << 30, 512, 1000));
+        EXPECT_EQ(worker.Call(*trickle), 0);
+        EXPECT_GE(clock.NowMs() - start, static_cast<uint64_t>(kWindowMs));
+        EXPECT_GE(trickle->done, 30);
+    }
+    // Both have seen that they were given up and ended: the clock is no longer used.
+    EXPECT_TRUE(FreedWithin(2));
 }
 
 TEST_F(BlockingCallTest, TheBoundGivesUpWhileMessagesFlowAndALateReturnIsDiscarded)

@@ -53,6 +53,15 @@ protected:
     }
 
     bool InBigFile() const { return reporter.CounterText(kFileCounter) == Text(12) + "2/2"; }
+
+    // The thread of the given-up read ends while the server is still frozen (it
+    // sleeps 60 s): it is not left blocked once the session's handles are closed.
+    void ExpectNoThreadLeftBlocked()
+    {
+        for (int i = 0; i < 200 && engine->LeftWorkerThreads() > 0; ++i)
+            Sleep(50);
+        EXPECT_EQ(engine->LeftWorkerThreads(), 0);
+    }
 };
 
 TEST_F(StallTest, AFrozenServerEndsTheTransferLikeADroppedOneWhileTheWindowWorks)
@@ -74,6 +83,7 @@ TEST_F(StallTest, AFrozenServerEndsTheTransferLikeADroppedOneWhileTheWindowWorks
     // The timer's messages were taken during the stall: at least one per 100 ms.
     EXPECT_GE(pumpsInBigFile, static_cast<int>(kShortBoundMs / 100));
     ExpectEndedCleanly();
+    ExpectNoThreadLeftBlocked();
 }
 
 TEST_F(StallTest, CloseDuringTheStallEndsTheTransferAtOnce)
@@ -105,6 +115,7 @@ TEST_F(StallTest, CloseDuringTheStallEndsTheTransferAtOnce)
     EXPECT_FALSE(ShowedStatus(138));
     EXPECT_EQ(session->stopped, 1);
     ExpectEndedCleanly();
+    ExpectNoThreadLeftBlocked();
 }
 
 } // namespace

@@ -176,9 +176,13 @@ TEST_P(VerifyTest, TheVersionFailsBeforeAnythingOfItIsInstalled)
     std::vector<std::string> fetched = Fetched();
     switch (c.tamper) {
     case kFlippedByte:
-    case kTruncatedFile:
         // The damaged file is fetched once more, then the version ends.
         EXPECT_EQ(Transfers(fetched, "1.00.02/c.txt"), 2);
+        EXPECT_FALSE(dir.Exists("Temp\\data\\c.txt"));
+        break;
+    case kTruncatedFile:
+        // Its listed size is not the signed one: it is not even fetched.
+        EXPECT_EQ(Transfers(fetched, "1.00.02/c.txt"), 0);
         EXPECT_FALSE(dir.Exists("Temp\\data\\c.txt"));
         break;
     case kFlippedCompressed:
