@@ -46,8 +46,13 @@ int ParseSizeReply(const char* reply)
 
 int PatchEngine::CallFtp(BlockingJob& job)
 {
-    if (m_calls.Call(job))
-        return 1;
+    const InternetHandle internet = m_session.internetHandle;
+    if (m_calls.Call(job)) {
+        // The window's Close may have closed the session while the call was
+        // finishing: whatever the call opened went with it and must not be used or
+        // closed again (its handle value may already name a new object).
+        return m_session.internetHandle == internet ? 1 : 0;
+    }
     CloseFtp();
     // The given-up call's thread may still wait on the server: with the handles
     // closed its wait is ended, so it does not stay blocked for the launcher's life.
