@@ -30,7 +30,7 @@ protected:
     {
         std::string catalogue = "\"1.00.01\"\n";
         server->Put("version.cvd", catalogue);
-        server->Put("version.cvd.sig", SignatureText(kSignedCatalogue, catalogue, TestKeySeed()));
+        server->Put("version.cvd.sig2", CatalogueSignatureText(catalogue, TestKeySeed()));
         server->Put(std::string(kVersion) + "/list.inf", list);
         for (const ServedFile& file : served)
             server->Put(std::string(kVersion) + "/" + file.path, file.served);
