@@ -241,6 +241,12 @@ class Demo:
         for name in ("zr.exe", "game.exe"):
             shutil.copy(self.win / name, game / name)
         shutil.copy(self.catalogue, game / "message.ctf")
+        # A fresh player: no newest catalogue remembered from an earlier demo, whose
+        # last step served a version that this demo's catalogue does not list.
+        for value in ("NewestRelease", "NewestTest"):
+            subprocess.run(["wine", "reg", "delete", r"HKCU\Software\Corvane\ZR\Config", "/v", value, "/f"],
+                           env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=60)
         return game
 
     def watch_launcher(self, launcher, seconds=300, stage=""):

@@ -9,16 +9,21 @@ import window_support as ws  # noqa: E402
 from connect_fixture import ConnectServer  # noqa: E402
 
 
+@pytest.fixture(autouse=True)
+def no_newest_catalogue():
+    """The newest catalogue versions a keyed launcher remembers live in the shared
+    prefix's registry: each test starts without them."""
+    if not zr.available():
+        for value in ("NewestRelease", "NewestTest"):
+            ws.reg("delete", ws.SETTINGS_KEY, "/v", value, "/f")
+
+
 @pytest.fixture
 def launcher(tmp_path):
     reason = zr.available()
     if reason:
         pytest.skip(reason)
     instances = []
-    # The newest catalogue versions a keyed launcher remembers live in the shared
-    # prefix's registry: each test starts without them.
-    for value in ("NewestRelease", "NewestTest"):
-        ws.reg("delete", ws.SETTINGS_KEY, "/v", value, "/f")
 
     def make(name="game"):
         inst = zr.Launcher(tmp_path / name)

@@ -28,6 +28,8 @@ def test_own_servers_take_a_fresh_client_to_the_newest_tree_and_the_game(tmp_pat
         problems = run.run()
         # Then the game directory is damaged and "zr.exe /verify" repairs it.
         repair_problems = demo_repair.run_repair(run) if not problems else ["the walk failed"]
+        # Last, a tampered fourth version and a replayed older catalogue are refused.
+        refused_problems = run.run_tampered_step() if not repair_problems else ["the repair failed"]
     finally:
         run.stop_all()
     # run() compares every file of the newest tree byte for byte with the game
@@ -42,5 +44,8 @@ def test_own_servers_take_a_fresh_client_to_the_newest_tree_and_the_game(tmp_pat
 
     assert repair_problems == []
     repair_answers = [line for line in run.repair_log.read_text().splitlines() if "answer=" in line]
-    assert len(repair_answers) == 1 and "version=0.0.0 answer=patch" in repair_answers[0]
+    # The repair's one request, then the walk to the tampered version and the repair
+    # that met the replayed catalogue.
+    assert len(repair_answers) == 3 and "version=0.0.0 answer=patch" in repair_answers[0]
     assert not (game / "zr._xe").exists()
+    assert refused_problems == []
