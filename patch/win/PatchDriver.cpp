@@ -332,6 +332,8 @@ int PatchEngine::FailVersion(int text)
     // cut short by it shows as a failed or damaged file).
     if (m_session.stopped)
         return 0;
+    // The last transfer's end, held for the end of the list, is shown as it was.
+    ShowHeldTransferProgress();
     if (DiskFilledUp())
         text = kMsgDiskFull;
     if (text)

@@ -55,6 +55,7 @@ protected:
     void SetUp() override
     {
         FtpEngineTest::SetUp();
+        engine->SetTransferPaceMs(600000);
         if (GetParam().keyed)
             g_publisherKeys = TestPublisherKeys();
         first = {{"a.txt.bz_", Bzip2("a of the first version"), "a of the first version"}};
@@ -176,9 +177,12 @@ TEST_P(VerifyTest, TheVersionFailsBeforeAnythingOfItIsInstalled)
     std::vector<std::string> fetched = Fetched();
     switch (c.tamper) {
     case kFlippedByte:
-        // The damaged file is fetched once more, then the version ends.
+        // The damaged file is fetched once more, then the version ends, showing the
+        // end of that transfer (held for the end of the list: the pace lets only the
+        // first redraw through).
         EXPECT_EQ(Transfers(fetched, "1.00.02/c.txt"), 2);
         EXPECT_FALSE(dir.Exists("Temp\\data\\c.txt"));
+        EXPECT_EQ(reporter.LastCaption(), Text(145) + " (100%)");
         break;
     case kTruncatedFile:
         // Its listed size is not the signed one: it is not even fetched.
