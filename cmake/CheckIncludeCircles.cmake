@@ -102,7 +102,4 @@ foreach(start ${files})
   drain()
 endforeach()
 
-if(circles GREATER 0)
-  message(FATAL_ERROR "${circles} include circle(s) among the tree's files (see cmake/CheckIncludeCircles.cmake)")
-endif()
-file(WRITE ${STAMP} "ok\n")
+zr_check_verdict(${circles} "include circle(s) among the tree's files (see cmake/CheckIncludeCircles.cmake)")

@@ -89,7 +89,4 @@ foreach(file ${files})
   endforeach()
 endforeach()
 
-if(failures GREATER 0)
-  message(FATAL_ERROR "${failures} file(s) or include(s) against the layers (see cmake/CheckLayers.cmake)")
-endif()
-file(WRITE ${STAMP} "ok\n")
+zr_check_verdict(${failures} "file(s) or include(s) against the layers (see cmake/CheckLayers.cmake)")

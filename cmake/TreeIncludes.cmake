@@ -1,6 +1,6 @@
 # What the include checks (CheckLayers.cmake, CheckIncludeCircles.cmake) read: the
 # sources and headers of the launcher, its tests and tools, and the quoted includes
-# of one file. Included by both scripts and by Layers.cmake.
+# of one file, and the end of a check. Included by both scripts and by Layers.cmake.
 
 # The files, relative to `root`; further arguments go to file(GLOB_RECURSE).
 function(zr_checked_files out root)
@@ -21,4 +21,13 @@ function(zr_quoted_includes out path)
     list(APPEND headers ${header})
   endforeach()
   set(${out} ${headers} PARENT_SCOPE)
+endfunction()
+
+# Ends a check: fails with "<count> <what>" when it found anything, else writes the
+# stamp file STAMP that tells the build the check passed.
+function(zr_check_verdict count what)
+  if(count GREATER 0)
+    message(FATAL_ERROR "${count} ${what}")
+  endif()
+  file(WRITE ${STAMP} "ok\n")
 endfunction()
