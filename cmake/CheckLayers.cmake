@@ -1,8 +1,16 @@
 # cmake -DROOT=<source tree> -DSTAMP=<file> -P CheckLayers.cmake
 #
 # Which headers of the tree each folder may include, lowest layer first:
-#   core      app/ net/ patch/ (files directly there): portable headers of the core;
-#             app/ none of net/ or patch/, net/ none of patch/
+#   core      app/ net/ (files directly there) and the folders of patch/ by concern:
+#             portable headers of the core; app/ none of net/ or patch/, net/ none of
+#             patch/. Each folder of patch/ sees app/ and itself, and of the others:
+#               lists/     none (list.inf, the catalogue, names and their checks)
+#               progress/  none (bars, captions, redraws, the stall bound)
+#               expand/    none (bzip2 expansion)
+#               log/       lists/ (the patch log, install names)
+#               trust/     lists/ (manifests, signatures, hashes, keys, the verifier)
+#               plan/      lists/ log/ trust/ (repair plan, version space)
+#             No source sits directly in patch/.
 #   framework framework/: framework/ only
 #   platform  app/win/ net/win/ patch/win/: the core, the framework and win/ headers;
 #             net/win/ none of patch/
@@ -10,9 +18,11 @@
 #   entry     app/exe/ and app/win/UpdateApp.cpp, which create the main dialog
 #   tools, tests/host: the core and their own folder; tests/win, tests/bench: all
 # Every violation is listed; the check fails when there is one, and writes STAMP
-# when there is none.
-set(core "(app|net|patch)/[A-Za-z0-9_]+\\.h")
-set(platform "(app|net|patch)/(win/)?[A-Za-z0-9_]+\\.h|framework/")
+# when there is none. Include circles are checked by CheckIncludeCircles.cmake.
+set(name "[A-Za-z0-9_]+\\.h")
+set(concerns "lists|progress|expand|log|trust|plan")
+set(core "((app|net)/${name}|patch/(${concerns})/${name})")
+set(platform "(app|net)/(win/)?${name}|patch/(${concerns}|win)/${name}|framework/")
 set(rules
   "^framework/;^framework/"
   "^app/exe/;."
@@ -20,9 +30,14 @@ set(rules
   "^app/win/;^(${platform})"
   "^net/win/;^(${platform})"
   "^patch/win/;^(${platform})"
-  "^app/[^/]+$;^app/[A-Za-z0-9_]+\\.h$"
-  "^net/[^/]+$;^(app|net)/[A-Za-z0-9_]+\\.h$"
-  "^patch/[^/]+$;^${core}$"
+  "^app/[^/]+$;^app/${name}$"
+  "^net/[^/]+$;^(app|net)/${name}$"
+  "^patch/lists/;^(app/${name}|patch/lists/${name})$"
+  "^patch/progress/;^(app/${name}|patch/progress/${name})$"
+  "^patch/expand/;^(app/${name}|patch/expand/${name})$"
+  "^patch/log/;^(app/${name}|patch/(lists|log)/${name})$"
+  "^patch/trust/;^(app/${name}|patch/(lists|trust)/${name})$"
+  "^patch/plan/;^(app/${name}|patch/(lists|log|trust|plan)/${name})$"
   "^ui/;^(${platform}|ui/)"
   "^tools/;^(${core}$|tools/)"
   "^tests/host/;^(${core}$|tests/host/)"
@@ -30,14 +45,16 @@ set(rules
 list(LENGTH rules ruleCount)
 math(EXPR lastRule "${ruleCount} - 2")
 
-file(GLOB_RECURSE files RELATIVE ${ROOT}
-  ${ROOT}/app/*.h ${ROOT}/app/*.cpp ${ROOT}/net/*.h ${ROOT}/net/*.cpp
-  ${ROOT}/patch/*.h ${ROOT}/patch/*.cpp ${ROOT}/ui/*.h ${ROOT}/ui/*.cpp
-  ${ROOT}/framework/*.h ${ROOT}/framework/*.cpp ${ROOT}/tools/*.h ${ROOT}/tools/*.cpp
-  ${ROOT}/tests/*.h ${ROOT}/tests/*.cpp)
+include(${CMAKE_CURRENT_LIST_DIR}/TreeIncludes.cmake)
+zr_checked_files(files ${ROOT})
 
 set(failures 0)
 foreach(file ${files})
+  if(file MATCHES "^patch/[^/]+$")
+    message("${file}: sits directly in patch/; it belongs in the folder of its concern")
+    math(EXPR failures "${failures} + 1")
+    continue()
+  endif()
   # The rules are pairs (files, headers they may include); the first match counts.
   set(allowed "")
   foreach(i RANGE 0 ${lastRule} 2)
@@ -51,9 +68,8 @@ foreach(file ${files})
   if(allowed STREQUAL "")
     continue()
   endif()
-  file(STRINGS ${ROOT}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
-  foreach(line IN LISTS lines)
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" header "${line}")
+  zr_quoted_includes(headers ${ROOT}/${file})
+  foreach(header IN LISTS headers)
     # Headers of the tree are named from its root; others (e.g. resource.h of a
     # tool) are not layered.
     if(NOT header MATCHES "^(app|net|patch|ui|framework|tools|tests)/")
@@ -73,7 +89,4 @@ foreach(file ${files})
   endforeach()
 endforeach()
 
-if(failures GREATER 0)
-  message(FATAL_ERROR "${failures} include(s) against the layers (see cmake/CheckLayers.cmake)")
-endif()
-file(WRITE ${STAMP} "ok\n")
+zr_check_verdict(${failures} "file(s) or include(s) against the layers (see cmake/CheckLayers.cmake)")

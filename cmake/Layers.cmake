@@ -1,22 +1,23 @@
-# The include check of the layers: runs cmake/CheckLayers.cmake whenever a source or
-# header of the launcher, its tests or tools changes, before any layer library is
-# compiled. A file that includes a header its layer may not see fails the build.
-file(GLOB_RECURSE ZR_LAYERED_FILES CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/app/*.h ${CMAKE_SOURCE_DIR}/app/*.cpp
-  ${CMAKE_SOURCE_DIR}/net/*.h ${CMAKE_SOURCE_DIR}/net/*.cpp
-  ${CMAKE_SOURCE_DIR}/patch/*.h ${CMAKE_SOURCE_DIR}/patch/*.cpp
-  ${CMAKE_SOURCE_DIR}/ui/*.h ${CMAKE_SOURCE_DIR}/ui/*.cpp
-  ${CMAKE_SOURCE_DIR}/framework/*.h ${CMAKE_SOURCE_DIR}/framework/*.cpp
-  ${CMAKE_SOURCE_DIR}/tools/*.h ${CMAKE_SOURCE_DIR}/tools/*.cpp
-  ${CMAKE_SOURCE_DIR}/tests/*.h ${CMAKE_SOURCE_DIR}/tests/*.cpp)
-set(ZR_LAYERS_STAMP ${CMAKE_BINARY_DIR}/layers.checked)
-add_custom_command(OUTPUT ${ZR_LAYERS_STAMP}
-  COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} -DSTAMP=${ZR_LAYERS_STAMP}
-          -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake
-  DEPENDS ${ZR_LAYERED_FILES} ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake
-  COMMENT "Checking the includes against the layers"
-  VERBATIM)
-add_custom_target(zr_layers DEPENDS ${ZR_LAYERS_STAMP})
+# The include checks: run cmake/CheckLayers.cmake and cmake/CheckIncludeCircles.cmake
+# whenever a source or header of the launcher, its tests or tools changes, before any
+# layer library is compiled. A file that includes a header its layer may not see, or
+# files that include each other in a circle, fail the build.
+include(${CMAKE_SOURCE_DIR}/cmake/TreeIncludes.cmake)
+zr_checked_files(ZR_LAYERED_FILES ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS)
+list(TRANSFORM ZR_LAYERED_FILES PREPEND ${CMAKE_SOURCE_DIR}/)
+set(ZR_INCLUDE_STAMPS "")
+foreach(check Layers IncludeCircles)
+  set(stamp ${CMAKE_BINARY_DIR}/include-check-${check}.ok)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} -DSTAMP=${stamp}
+            -P ${CMAKE_SOURCE_DIR}/cmake/Check${check}.cmake
+    DEPENDS ${ZR_LAYERED_FILES} ${CMAKE_SOURCE_DIR}/cmake/Check${check}.cmake
+            ${CMAKE_SOURCE_DIR}/cmake/TreeIncludes.cmake
+    COMMENT "Checking the includes (cmake/Check${check}.cmake)"
+    VERBATIM)
+  list(APPEND ZR_INCLUDE_STAMPS ${stamp})
+endforeach()
+add_custom_target(zr_layers DEPENDS ${ZR_INCLUDE_STAMPS})
 add_dependencies(zr_core zr_layers)
 if(WIN32)
   add_dependencies(zr_framework zr_layers)

@@ -5,7 +5,7 @@
 #include "app/MessageIds.h"
 #include "app/Msg.h"
 #include "framework/MessageBox.h"
-#include "patch/LauncherKeys.h"
+#include "patch/trust/LauncherKeys.h"
 #include "ui/UpdateDlg.h"
 
 CUpdateApp::CUpdateApp(const char* defaultConnectHost, int connectPort)

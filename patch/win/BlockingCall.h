@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "patch/MonotonicClock.h"
-#include "patch/ProgressWatch.h"
+#include "patch/progress/MonotonicClock.h"
+#include "patch/progress/ProgressWatch.h"
 
 class PatchReporter;
 

@@ -11,9 +11,9 @@
 #include "app/Msg.h"
 #include "app/ShowMessage.h"
 #include "framework/GdiObject.h"
-#include "patch/RemoteFileLookup.h"
-#include "patch/Sha256.h"
-#include "patch/TransferPercent.h"
+#include "patch/lists/RemoteFileLookup.h"
+#include "patch/progress/TransferPercent.h"
+#include "patch/trust/Sha256.h"
 #include "patch/win/FtpJobs.h"
 #include "patch/win/PatchEngine.h"
 

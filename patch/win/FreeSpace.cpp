@@ -6,7 +6,7 @@
 
 #include "app/MessageIds.h"
 #include "app/Msg.h"
-#include "patch/VersionSpace.h"
+#include "patch/plan/VersionSpace.h"
 #include "patch/win/PatchEngine.h"
 
 uint64_t PatchEngine::SpaceStillNeeded() const

@@ -10,9 +10,9 @@
 #include "app/MessageIds.h"
 #include "app/Msg.h"
 #include "app/ShowMessage.h"
-#include "patch/Catalogue.h"
-#include "patch/LauncherKeys.h"
-#include "patch/PathCheck.h"
+#include "patch/lists/Catalogue.h"
+#include "patch/lists/PathCheck.h"
+#include "patch/trust/LauncherKeys.h"
 #include "patch/win/PatchEngine.h"
 #include "patch/win/RepairRun.h"
 

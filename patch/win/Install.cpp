@@ -10,8 +10,8 @@
 #include "app/MessageIds.h"
 #include "app/Msg.h"
 #include "framework/Text.h"
-#include "patch/InstallName.h"
-#include "patch/PatchLog.h"
+#include "patch/log/InstallName.h"
+#include "patch/log/PatchLog.h"
 #include "patch/win/PatchEngine.h"
 
 namespace {

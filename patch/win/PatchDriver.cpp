@@ -10,9 +10,9 @@
 #include "app/win/ClientConfig.h"
 #include "app/Msg.h"
 #include "framework/GdiObject.h"
-#include "patch/ListCheck.h"
-#include "patch/ListFile.h"
-#include "patch/ListReader.h"
+#include "patch/lists/ListCheck.h"
+#include "patch/lists/ListFile.h"
+#include "patch/lists/ListReader.h"
 #include "patch/win/PatchEngine.h"
 
 namespace {

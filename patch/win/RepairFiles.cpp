@@ -6,11 +6,11 @@
 
 #include "app/MessageIds.h"
 #include "app/Msg.h"
-#include "patch/ListCheck.h"
-#include "patch/ManifestCheck.h"
-#include "patch/ProgressThrottle.h"
-#include "patch/Sha256.h"
-#include "patch/TransferPercent.h"
+#include "patch/lists/ListCheck.h"
+#include "patch/progress/ProgressThrottle.h"
+#include "patch/progress/TransferPercent.h"
+#include "patch/trust/ManifestCheck.h"
+#include "patch/trust/Sha256.h"
 #include "patch/win/RepairRun.h"
 
 namespace {

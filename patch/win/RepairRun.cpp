@@ -7,13 +7,13 @@
 
 #include "app/MessageIds.h"
 #include "app/Msg.h"
-#include "patch/ListCheck.h"
-#include "patch/ListEntries.h"
-#include "patch/ListFile.h"
-#include "patch/Manifest.h"
-#include "patch/ManifestCheck.h"
-#include "patch/Signature.h"
-#include "patch/UpdateVerifier.h"
+#include "patch/lists/ListCheck.h"
+#include "patch/lists/ListEntries.h"
+#include "patch/lists/ListFile.h"
+#include "patch/trust/Manifest.h"
+#include "patch/trust/ManifestCheck.h"
+#include "patch/trust/Signature.h"
+#include "patch/trust/UpdateVerifier.h"
 
 namespace {
 

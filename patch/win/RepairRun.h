@@ -14,8 +14,8 @@
 
 #include "app/LaunchOptions.h"
 #include "app/PatchSession.h"
-#include "patch/PublisherKeys.h"
-#include "patch/RepairPlan.h"
+#include "patch/plan/RepairPlan.h"
+#include "patch/trust/PublisherKeys.h"
 #include "patch/win/PatchEngine.h"
 #include "patch/win/PatchReporter.h"
 

@@ -8,10 +8,10 @@
 #include "app/MessageIds.h"
 #include "app/Msg.h"
 #include "app/win/NewestCatalogue.h"
-#include "patch/LauncherKeys.h"
-#include "patch/ListFile.h"
-#include "patch/PatchLog.h"
-#include "patch/Signature.h"
+#include "patch/lists/ListFile.h"
+#include "patch/log/PatchLog.h"
+#include "patch/trust/LauncherKeys.h"
+#include "patch/trust/Signature.h"
 #include "patch/win/PatchEngine.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "patch/Catalogue.h"
-#include "patch/ListScanner.h"
+#include "patch/lists/Catalogue.h"
+#include "patch/lists/ListScanner.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/ListTokenModel.h"
 #include "tests/fuzz/VersionModel.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "patch/ListFile.h"
-#include "patch/ListScanner.h"
-#include "patch/PathCheck.h"
+#include "patch/lists/ListFile.h"
+#include "patch/lists/ListScanner.h"
+#include "patch/lists/PathCheck.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/ListTokenModel.h"
 #include "tests/fuzz/WindowsPathModel.h"

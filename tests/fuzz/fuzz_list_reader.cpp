@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "patch/ListCheck.h"
-#include "patch/ListEntries.h"
-#include "patch/ListReader.h"
+#include "patch/lists/ListCheck.h"
+#include "patch/lists/ListEntries.h"
+#include "patch/lists/ListReader.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/ListTokenModel.h"
 #include "tests/fuzz/WindowsPathModel.h"

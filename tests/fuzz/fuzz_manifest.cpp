@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "patch/Manifest.h"
-#include "patch/ManifestCheck.h"
+#include "patch/trust/Manifest.h"
+#include "patch/trust/ManifestCheck.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "patch/PatchLog.h"
-#include "patch/PatchLogIndex.h"
+#include "patch/log/PatchLog.h"
+#include "patch/log/PatchLogIndex.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/VersionModel.h"
 

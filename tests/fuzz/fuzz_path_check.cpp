@@ -6,7 +6,7 @@
 // alone and joined as a directory switch and a file; '/' and '\' are the same to it.
 #include <string>
 
-#include "patch/PathCheck.h"
+#include "patch/lists/PathCheck.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/WindowsPathModel.h"
 

@@ -14,9 +14,9 @@
 
 #include <sodium/crypto_sign_ed25519.h>
 
-#include "patch/HexText.h"
-#include "patch/PublisherKeys.h"
-#include "patch/Signature.h"
+#include "patch/trust/HexText.h"
+#include "patch/trust/PublisherKeys.h"
+#include "patch/trust/Signature.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "patch/Bz2Expander.h"
+#include "patch/expand/Bz2Expander.h"
 #include "tests/host/TempDir.h"
 
 namespace {

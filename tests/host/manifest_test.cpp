@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "patch/ListEntries.h"
-#include "patch/Manifest.h"
-#include "patch/ManifestCheck.h"
+#include "patch/lists/ListEntries.h"
+#include "patch/trust/Manifest.h"
+#include "patch/trust/ManifestCheck.h"
 #include "tests/host/TempDir.h"
 
 namespace {

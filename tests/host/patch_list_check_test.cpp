@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/VersionTriple.h"
-#include "patch/ListCheck.h"
-#include "patch/ListReader.h"
-#include "patch/TransferPercent.h"
+#include "patch/lists/ListCheck.h"
+#include "patch/lists/ListReader.h"
+#include "patch/progress/TransferPercent.h"
 #include "tests/host/TempDir.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <dirent.h>
 #include <unistd.h>
 
-#include "patch/PatchLog.h"
-#include "patch/PatchLogIndex.h"
+#include "patch/log/PatchLog.h"
+#include "patch/log/PatchLogIndex.h"
 #include "tests/host/TempDir.h"
 
 namespace {

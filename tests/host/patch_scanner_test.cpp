@@ -15,9 +15,9 @@
 #include <unistd.h>
 
 #include "app/PatchSession.h"
-#include "patch/Catalogue.h"
-#include "patch/ListFile.h"
-#include "patch/ListScanner.h"
+#include "patch/lists/Catalogue.h"
+#include "patch/lists/ListFile.h"
+#include "patch/lists/ListScanner.h"
 #include "tests/host/TempDir.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "patch/InstallName.h"
+#include "patch/log/InstallName.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "patch/PathCheck.h"
+#include "patch/lists/PathCheck.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "patch/InstallName.h"
-#include "patch/ListCheck.h"
-#include "patch/PathNormalise.h"
+#include "patch/lists/ListCheck.h"
+#include "patch/lists/PathNormalise.h"
+#include "patch/log/InstallName.h"
 
 namespace {
 

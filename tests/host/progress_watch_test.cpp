@@ -4,7 +4,7 @@
 // is given up at the end of its window even though each read makes some progress.
 #include <gtest/gtest.h>
 
-#include "patch/ProgressWatch.h"
+#include "patch/progress/ProgressWatch.h"
 
 namespace {
 

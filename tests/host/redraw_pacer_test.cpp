@@ -2,7 +2,7 @@
 // measured from the last redraw, across a wrap of the tick counter.
 #include <gtest/gtest.h>
 
-#include "patch/RedrawPacer.h"
+#include "patch/progress/RedrawPacer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "patch/RemoteFileLookup.h"
+#include "patch/lists/RemoteFileLookup.h"
 
 namespace {
 

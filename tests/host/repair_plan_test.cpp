@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/LaunchOptions.h"
-#include "patch/RepairPlan.h"
+#include "patch/plan/RepairPlan.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "patch/VersionSpace.h"
+#include "patch/plan/VersionSpace.h"
 
 namespace {
 

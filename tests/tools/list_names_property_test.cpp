@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "patch/ListCheck.h"
-#include "patch/ListEntries.h"
+#include "patch/lists/ListCheck.h"
+#include "patch/lists/ListEntries.h"
 #include "tools/patch_builder/LauncherLimits.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <sodium/crypto_sign_ed25519.h>
 
-#include "patch/HexText.h"
-#include "patch/Manifest.h"
-#include "patch/Sha256.h"
+#include "patch/trust/HexText.h"
+#include "patch/trust/Manifest.h"
+#include "patch/trust/Sha256.h"
 #include "tests/win/patch_ftp_support.h"
 
 std::string TestKeySeed()

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "patch/PublisherKeys.h"
-#include "patch/Signature.h"
+#include "patch/trust/PublisherKeys.h"
+#include "patch/trust/Signature.h"
 
 // One file entry of a version: its path as the list names it (with directory and
 // suffix), its bytes as served and as installed.

@@ -14,7 +14,7 @@
 
 #include "app/Msg.h"
 #include "app/PatchSession.h"
-#include "patch/LauncherKeys.h"
+#include "patch/trust/LauncherKeys.h"
 #include "patch/win/PatchEngine.h"
 #include "tests/win/FakeReporter.h"
 #include "tests/win/TempGameDir.h"

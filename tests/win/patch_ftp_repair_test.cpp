@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "app/MessageIds.h"
-#include "patch/HexText.h"
-#include "patch/LauncherKeys.h"
-#include "patch/Manifest.h"
-#include "patch/Sha256.h"
-#include "patch/Signature.h"
+#include "patch/trust/HexText.h"
+#include "patch/trust/LauncherKeys.h"
+#include "patch/trust/Manifest.h"
+#include "patch/trust/Sha256.h"
+#include "patch/trust/Signature.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // bar, and everything again after it was told to forget.
 #include <gtest/gtest.h>
 
-#include "patch/ProgressThrottle.h"
+#include "patch/progress/ProgressThrottle.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 
 #include <sodium/crypto_sign_ed25519.h>
 
-#include "patch/HexText.h"
-#include "patch/PublisherKeys.h"
-#include "patch/Sha256.h"
-#include "patch/Signature.h"
+#include "patch/trust/HexText.h"
+#include "patch/trust/PublisherKeys.h"
+#include "patch/trust/Sha256.h"
+#include "patch/trust/Signature.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "app/PatchSession.h"
-#include "patch/Catalogue.h"
+#include "patch/lists/Catalogue.h"
 
 CatalogueWatcher::CatalogueWatcher(const std::string& path)
     : path_(path), table_(new PatchSession())

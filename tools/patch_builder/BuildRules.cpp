@@ -3,7 +3,7 @@
 #include <map>
 #include <set>
 
-#include "patch/PathCheck.h"
+#include "patch/lists/PathCheck.h"
 #include "tools/patch_builder/FileSystem.h"
 #include "tools/patch_builder/LauncherLimits.h"
 #include "tools/patch_builder/ListWriter.h"

@@ -4,7 +4,7 @@
 // the launcher can fetch and install. Each problem is one complete message.
 #include <string>
 
-#include "patch/Signature.h"
+#include "patch/trust/Signature.h"
 #include <vector>
 
 #include "app/VersionTriple.h"

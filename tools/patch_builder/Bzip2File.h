@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "patch/Sha256.h"
+#include "patch/trust/Sha256.h"
 
 int CompressFile(const std::string& from, const std::string& to, std::string& error);
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "patch/CatalogueReader.h"
+#include "patch/lists/CatalogueReader.h"
 
 int ReadCatalogue(const std::string& path, std::vector<CatalogueVersion>& versions,
                   std::string& error)

@@ -11,7 +11,7 @@
 #include <sodium/crypto_sign_ed25519.h>
 #include <sodium/utils.h>
 
-#include "patch/HexText.h"
+#include "patch/trust/HexText.h"
 #include "tools/patch_builder/FileSystem.h"
 
 namespace {

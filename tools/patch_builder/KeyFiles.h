@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "patch/PublisherKeys.h"
+#include "patch/trust/PublisherKeys.h"
 
 enum { kSecretKeyBytes = 64 };
 

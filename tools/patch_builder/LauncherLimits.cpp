@@ -1,7 +1,7 @@
 #include "tools/patch_builder/LauncherLimits.h"
 
-#include "patch/ListReader.h"
-#include "patch/PathCheck.h"
+#include "patch/lists/ListReader.h"
+#include "patch/lists/PathCheck.h"
 
 std::string ToLauncherPath(const std::string& path)
 {

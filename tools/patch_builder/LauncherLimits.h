@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "patch/ListCheck.h"
-#include "patch/ListFile.h"
+#include "patch/lists/ListCheck.h"
+#include "patch/lists/ListFile.h"
 
 enum {
     kMaxListTokenChars = 99,        // names and directories in "list.inf" (scanner buffer)
@@ -29,7 +29,7 @@ std::string AsciiLower(const std::string& text);
 int IsValidSuffix(const std::string& suffix);
 
 // The builder's acceptance of the texts of a list, through the launcher's own reading
-// of them (ListDirectory, BuildListPath and CheckListEntry of patch/ListCheck.h, on
+// of them (ListDirectory, BuildListPath and CheckListEntry of patch/lists/ListCheck.h, on
 // NormaliseListPath): a text is accepted only when the launcher accepts it and reads
 // it exactly as written, so that the path the builder signs is the path the launcher
 // looks up. `read` is the launcher's reading ("" when it refuses the text).

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "patch/PublisherKeys.h"
-#include "patch/Signature.h"
+#include "patch/trust/PublisherKeys.h"
+#include "patch/trust/Signature.h"
 
 // The catalogue's bound signature "<catalogue>.sig2" for `channel` and the name the
 // file has, and the older form "<catalogue>.sig" where present.

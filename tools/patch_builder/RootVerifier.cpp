@@ -7,9 +7,9 @@
 #include <map>
 #include <set>
 
-#include "patch/ListFile.h"
-#include "patch/ListReader.h"
-#include "patch/PathCheck.h"
+#include "patch/lists/ListFile.h"
+#include "patch/lists/ListReader.h"
+#include "patch/lists/PathCheck.h"
 #include "tools/patch_builder/Bzip2File.h"
 #include "tools/patch_builder/CatalogueFile.h"
 #include "tools/patch_builder/FileSystem.h"

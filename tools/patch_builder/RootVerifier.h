@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "patch/PublisherKeys.h"
-#include "patch/Signature.h"
+#include "patch/trust/PublisherKeys.h"
+#include "patch/trust/Signature.h"
 
 // Checks one version directory; each problem is appended, prefixed with `label`.
 void VerifyVersionDirectory(const std::string& directory, const std::string& label,

@@ -4,9 +4,9 @@
 
 #include <sodium/crypto_sign_ed25519.h>
 
-#include "patch/ListEntries.h"
-#include "patch/ListFile.h"
-#include "patch/Signature.h"
+#include "patch/lists/ListEntries.h"
+#include "patch/lists/ListFile.h"
+#include "patch/trust/Signature.h"
 #include "tools/patch_builder/Bzip2File.h"
 #include "tools/patch_builder/CatalogueFile.h"
 #include "tools/patch_builder/FileSystem.h"

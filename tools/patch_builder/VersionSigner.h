@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "patch/Manifest.h"
-#include "patch/Signature.h"
+#include "patch/trust/Manifest.h"
+#include "patch/trust/Signature.h"
 #include "tools/patch_builder/KeyFiles.h"
 
 // The manifest of the version directory as it is now: the list's hash, and for every

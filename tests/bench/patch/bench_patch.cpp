@@ -32,9 +32,9 @@
 #include "app/LaunchOptions.h"
 #include "app/Msg.h"
 #include "app/PatchSession.h"
-#include "patch/LauncherKeys.h"
-#include "patch/PublisherKeys.h"
-#include "patch/Sha256.h"
+#include "patch/trust/LauncherKeys.h"
+#include "patch/trust/PublisherKeys.h"
+#include "patch/trust/Sha256.h"
 #include "patch/win/PatchEngine.h"
 #include "tests/bench/BenchWindow.h"
 

@@ -12,8 +12,8 @@
 
 #include <unistd.h>
 
-#include "patch/PatchLog.h"
-#include "patch/PatchLogIndex.h"
+#include "patch/log/PatchLog.h"
+#include "patch/log/PatchLogIndex.h"
 
 namespace {
 

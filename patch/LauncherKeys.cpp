@@ -1,3 +1,0 @@
-#include "patch/LauncherKeys.h"
-
-PublisherKeys g_publisherKeys;

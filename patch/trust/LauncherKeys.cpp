@@ -1,0 +1,3 @@
+#include "patch/trust/LauncherKeys.h"
+
+PublisherKeys g_publisherKeys;
