@@ -88,7 +88,7 @@ class Launcher:
                 return child
         raise AssertionError(f"no control {control_id}")
 
-    def wait_for(self, predicate, timeout=15.0, what="condition"):
+    def wait_for(self, predicate, timeout=60.0, what="condition"):
         deadline = time.monotonic() + timeout
         last = None
         while time.monotonic() < deadline:

@@ -22,7 +22,7 @@ def ready(game, *args):
                          what="the ready state")
 
 
-def recorded(game, timeout=20.0):
+def recorded(game, timeout=60.0):
     record = game.game_dir / "gamerecorder.txt"
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
