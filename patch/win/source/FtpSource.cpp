@@ -13,7 +13,7 @@
 #include "app/MessageIds.h"
 #include "app/Msg.h"
 #include "app/ShowMessage.h"
-#include "patch/win/FtpJobs.h"
+#include "patch/win/source/FtpJobs.h"
 #include "patch/win/source/FtpSource.h"
 
 namespace {
