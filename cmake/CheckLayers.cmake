@@ -13,7 +13,9 @@
 #             No source sits directly in patch/.
 #   framework framework/: framework/ only
 #   platform  app/win/ net/win/ patch/win/: the core, the framework and win/ headers;
-#             net/win/ none of patch/
+#             net/win/ none of patch/; patch/win/source/ (the engine's sources of
+#             bytes) none of patch/win/ but the worker (BlockingCall) and the
+#             reporter it pumps through
 #   ui        ui/: everything above
 #   entry     app/exe/ and app/win/UpdateApp.cpp, which create the main dialog
 #   tools, tests/host: the core and their own folder; tests/win, tests/bench: all
@@ -22,13 +24,15 @@
 set(name "[A-Za-z0-9_]+\\.h")
 set(concerns "lists|progress|expand|log|trust|plan")
 set(core "((app|net)/${name}|patch/(${concerns})/${name})")
-set(platform "(app|net)/(win/)?${name}|patch/(${concerns}|win)/${name}|framework/")
+set(platform "(app|net)/(win/)?${name}|patch/(${concerns}|win|win/source)/${name}|framework/")
+set(sourceSees "(app|net)/(win/)?${name}|patch/(${concerns}|win/source)/${name}|patch/win/(BlockingCall|PatchReporter)\\.h|framework/${name}")
 set(rules
   "^framework/;^framework/"
   "^app/exe/;."
   "^app/win/UpdateApp\\.cpp$;."
   "^app/win/;^(${platform})"
   "^net/win/;^(${platform})"
+  "^patch/win/source/;^(${sourceSees})$"
   "^patch/win/;^(${platform})"
   "^app/[^/]+$;^app/${name}$"
   "^net/[^/]+$;^(app|net)/${name}$"

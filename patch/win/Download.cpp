@@ -1,87 +1,24 @@
-// Downloads of one version's files: the listing of the version's FTP directory with
-// names and sizes, and the transfer of one file into Temp in 2048-byte blocks with
-// paced progress, a responsive window and the user's stop request.
+// Downloads of one version's files: the lookup of a file in the source's listing of
+// the version's directory, and the transfer of one file into Temp in 2048-byte blocks
+// with paced progress, a responsive window and the user's stop request.
 #include <windows.h>
-#include <wininet.h>
 
 #include <cstdint>
 #include <cstring>
 
 #include "app/MessageIds.h"
 #include "app/Msg.h"
-#include "app/ShowMessage.h"
 #include "framework/GdiObject.h"
 #include "patch/lists/RemoteFileLookup.h"
 #include "patch/progress/TransferPercent.h"
 #include "patch/trust/Sha256.h"
-#include "patch/win/FtpJobs.h"
 #include "patch/win/PatchEngine.h"
 
 namespace {
 
-enum { kBlockSize = 2048, kOpenAttempts = 100, kOpenRetryMs = 100 };
-
-
-bool IsDotEntry(const char* name)
-{
-    return strcmp(name, ".") == 0 || strcmp(name, "..") == 0;
-}
+enum { kBlockSize = 2048 };
 
 } // namespace
-
-int PatchEngine::AddRemoteFile(const WIN32_FIND_DATAA& found)
-{
-    // Plain directories and the two dot entries are not files; an entry with more
-    // attribute bits than the directory bit is taken as a file.
-    if (found.dwFileAttributes == FILE_ATTRIBUTE_DIRECTORY || IsDotEntry(found.cFileName))
-        return 1;
-    // A name that does not fit a table entry could only be found cut, as the name
-    // of another file: it is left out.
-    size_t length = strnlen(found.cFileName, sizeof(found.cFileName));
-    if (length >= sizeof(m_session.remoteFiles[0].name))
-        return 1;
-    if (m_session.remoteFileCount >= kMaxListedFiles)
-        return 0;
-    RemoteFileEntry& entry = m_session.remoteFiles[m_session.remoteFileCount];
-    memcpy(entry.name, found.cFileName, length);
-    entry.name[length] = '\0';
-    // Files of 4 GiB or more would show a wrong low part: they count as absent.
-    entry.size = found.nFileSizeHigh != 0 ? -1 : static_cast<int32_t>(found.nFileSizeLow);
-    ++m_session.remoteFileCount;
-    return 1;
-}
-
-void PatchEngine::ListRemoteFiles()
-{
-    m_session.remoteFileCount = 0;
-    if (!m_session.ftpHandle)
-        return;
-    // Each step of the listing waits on the server: on the worker, bounded.
-    JobRef<FtpFindJob> first(new FtpFindJob(static_cast<HINTERNET>(m_session.ftpHandle), nullptr));
-    if (!CallFtp(*first) || !first->ok)
-        return;
-    HINTERNET search = first->opened;
-    bool overflow = false;
-    for (WIN32_FIND_DATAA found = first->found;;) {
-        if (!AddRemoteFile(found)) {
-            overflow = true;
-            break;
-        }
-        JobRef<FtpFindJob> next(new FtpFindJob(nullptr, search));
-        if (!CallFtp(*next)) {
-            search = nullptr;  // closed with its session
-            break;
-        }
-        if (!next->ok)
-            break;
-        found = next->found;
-    }
-    if (search)
-        InternetCloseHandle(search);
-    // Once per listing: a huge directory must not raise one box per extra file.
-    if (overflow)
-        ShowMessageF("%s", g_msg.Get(kMsgTooManyFiles));
-}
 
 const RemoteFileEntry* PatchEngine::FindRemoteFile(const char* name) const
 {
@@ -114,47 +51,11 @@ int PatchEngine::DownloadUnlistedFile(const char* localPath, const char* remoteN
     // Wine's listing cuts a name at its first blank, so such a file is missing from
     // the listing although the server has it: its size is asked for by name instead.
     // Only names with a blank that the listing lacks are asked for, one command each.
-    int size = QueryRemoteSize(remoteName);
+    int size = m_source->QuerySize(remoteName);
     if (size < 0)
         return kDownloadFailed;
     SetTransferRange();
     return TransferFile(remoteName, localPath, size, signedEntry);
-}
-
-void PatchEngine::CloseRemoteFile()
-{
-    // The Close button's CloseFtp may have closed and forgotten the handle already.
-    DropReadAhead();
-    if (m_session.remoteFile) {
-        InternetCloseHandle(static_cast<HINTERNET>(m_session.remoteFile));
-        m_session.remoteFile = nullptr;
-    }
-}
-
-void PatchEngine::DrainRemoteFile()
-{
-    // One more read sees the end of the data. A file closed before its end leaves the
-    // transfer open on the control connection, and the next open fails until the
-    // server has answered: about one retry pause per file.
-    char rest[kBlockSize];
-    DWORD got = 0;
-    ReadFtpFile(m_session.remoteFile, rest, sizeof rest, got);
-}
-
-int PatchEngine::OpenRemoteFile(const char* remoteName)
-{
-    for (int attempt = 1; attempt <= kOpenAttempts; ++attempt) {
-        if (!m_session.ftpHandle)
-            return 0;
-        InternetHandle file = OpenFtpFile(remoteName);
-        if (file) {
-            m_session.remoteFile = file;
-            return 1;
-        }
-        if (attempt < kOpenAttempts)
-            Sleep(kOpenRetryMs);
-    }
-    return 0;
 }
 
 int PatchEngine::TransferFile(const char* remoteName, const char* localPath, int size,
@@ -169,7 +70,7 @@ int PatchEngine::TransferFile(const char* remoteName, const char* localPath, int
     // A stop that came before the transfer (between two list entries) holds.
     if (m_session.stopped)
         return kDownloadFailed;
-    if (!OpenRemoteFile(remoteName)) {
+    if (!m_source->OpenFile(remoteName)) {
         m_reporter.ShowStatus(g_msg.Get(kMsgServerBusy));
         return kDownloadFailed;
     }
@@ -177,7 +78,7 @@ int PatchEngine::TransferFile(const char* remoteName, const char* localPath, int
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!local.IsValid()) {
         m_reporter.ShowStatusError(g_msg.Get(kMsgCannotSave));
-        CloseRemoteFile();
+        m_source->CloseFile();
         return kDownloadFailed;
     }
 
@@ -189,7 +90,7 @@ int PatchEngine::TransferFile(const char* remoteName, const char* localPath, int
     for (;;) {
         DWORD got = 0;
         // A read given up (Close, or a frozen server) has closed the handles.
-        if (!ReadFtpFile(m_session.remoteFile, block, kBlockSize, got) || got == 0)
+        if (!m_source->ReadBlock(block, kBlockSize, got) || got == 0)
             break;  // the server ended the file before its listed size
         // Never more than the listed (and signed) size: bytes beyond it are not kept.
         if (got > total - received)
@@ -210,8 +111,8 @@ int PatchEngine::TransferFile(const char* remoteName, const char* localPath, int
         // complete file.
         if (received >= total) {
             local.Reset();
-            DrainRemoteFile();
-            CloseRemoteFile();
+            m_source->DrainFile();
+            m_source->CloseFile();
             if (signedEntry && served.Finish() != signedEntry->servedHash) {
                 DeleteFileA(localPath);
                 return kDownloadDamaged;
@@ -221,7 +122,7 @@ int PatchEngine::TransferFile(const char* remoteName, const char* localPath, int
         if (m_session.stopped)
             break;
     }
-    CloseRemoteFile();
+    m_source->CloseFile();
     local.Reset();
     DeleteFileA(localPath);
     return kDownloadFailed;

@@ -1,15 +1,14 @@
-// The FTP session of a patch: the account from the connect server, the two WinINet
-// handles (opened once, shared by the whole walk, closed by CloseFtp), the version
-// catalogue and each version's "list.inf".
+// The session of a patch: the account from the connect server, the source's session
+// (opened once, shared by the whole walk, closed by CloseFtp), the version catalogue
+// and each version's "list.inf".
 #include <windows.h>
-#include <wininet.h>
 
 #include <cstdio>
 #include <string>
 
 #include "app/MessageIds.h"
 #include "app/Msg.h"
-#include "app/ShowMessage.h"
+#include "framework/GdiObject.h"
 #include "patch/lists/Catalogue.h"
 #include "patch/lists/PathCheck.h"
 #include "patch/trust/LauncherKeys.h"
@@ -18,22 +17,17 @@
 
 namespace {
 
-const char kAgent[] = "PATCH_FTP_DOWNLOAD";
 const char kDefaultCatalogue[] = "version.cvd";
+
+// The catalogue and a version's list are small; more than this from the server is
+// not a catalogue or a list, and must not fill the disk.
+const size_t kWholeFileLimit = 8u * 1024 * 1024;
 
 // Copies a text into a fixed field, cut to the field's width.
 template <size_t N>
 void CopyField(char (&field)[N], const char* text)
 {
     snprintf(field, N, "%s", text ? text : "");
-}
-
-void CloseInternetHandle(InternetHandle& handle)
-{
-    if (handle) {
-        InternetCloseHandle(static_cast<HINTERNET>(handle));
-        handle = nullptr;
-    }
 }
 
 // Clears a flag when the scope ends, on every exit.
@@ -109,7 +103,7 @@ int PatchEngine::OpenSession(const SessionRequest& request)
     CopyField(m_session.catalogueName, request.catalogue.c_str());
 
     // A session that an earlier failure left open is closed before the new one.
-    CloseHandles();
+    m_source->Close();
     // Launchers before this one kept the catalogue on disk under this name.
     DeleteFileA(kDefaultCatalogue);
     m_reporter.ShowStatus(g_msg.Get(kMsgPatchStarting));
@@ -142,28 +136,14 @@ int PatchEngine::OpenSession(const SessionRequest& request)
 
 int PatchEngine::OpenFtp()
 {
-    HINTERNET internet = InternetOpenA(kAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
-    m_session.internetHandle = internet;
-    if (!internet) {
-        ShowMessageF("%s", g_msg.Get(kMsgInternetOpenFailed));
-        return 0;
-    }
-    // The login waits on the server: on the worker, bounded.
-    InternetHandle ftp = ConnectFtp(internet);
-    m_session.ftpHandle = ftp;
-    if (!ftp) {
-        CloseInternetHandle(m_session.internetHandle);
-        ShowMessageF("%s", g_msg.Get(kMsgFtpConnectFailed));
-        return 0;
-    }
-    return 1;
+    return m_source->Open(m_session.ftpHost, m_session.ftpPort, m_session.ftpUser, m_session.ftpPassword);
 }
 
 int PatchEngine::FetchCatalogue(std::string& catalogue)
 {
     m_reporter.ShowStatus(g_msg.Get(kMsgFetchingCatalogue));
     // Into memory only: the catalogue never becomes a local file.
-    if (!FetchSmallFile(m_session.catalogueName, kMaxCatalogueBytes, catalogue)) {
+    if (!m_source->FetchSmallFile(m_session.catalogueName, kMaxCatalogueBytes, catalogue)) {
         m_reporter.ShowStatusError(g_msg.Get(kMsgDownloadFailed));
         return 0;
     }
@@ -175,19 +155,7 @@ void PatchEngine::CloseFtp()
 {
     // The Close button: a reply waiting for the running session is dropped too.
     m_hasQueued = false;
-    CloseHandles();
-}
-
-void PatchEngine::CloseHandles()
-{
-    // Children first: a file still open in a transfer, then the connection, then
-    // the session. Each handle is forgotten as it is closed, so a second call (or
-    // the transfer that owned the file) closes nothing twice.
-    // Blocks read ahead belong to the closed file: a new one may get its handle value.
-    DropReadAhead();
-    CloseInternetHandle(m_session.remoteFile);
-    CloseInternetHandle(m_session.ftpHandle);
-    CloseInternetHandle(m_session.internetHandle);
+    m_source->Close();
 }
 
 int PatchEngine::FetchFileList()
@@ -199,4 +167,23 @@ int PatchEngine::FetchFileList()
         return 0;
     }
     return 1;
+}
+
+int PatchEngine::FetchWholeFile(const char* name, std::string& bytes)
+{
+    // Fetched under the same name into the current directory.
+    DeleteFileA(name);
+    if (!m_source->FetchSmallFile(name, kWholeFileLimit, bytes))
+        return 0;
+    bool ok = false;
+    {
+        ScopedFile local(CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        DWORD written = 0;
+        ok = local.IsValid() &&
+             (bytes.empty() || WriteFile(local, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) &&
+             written == bytes.size();
+    }
+    if (!ok)
+        DeleteFileA(name);
+    return ok ? 1 : 0;
 }

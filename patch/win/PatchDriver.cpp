@@ -138,7 +138,7 @@ int PatchEngine::WalkVersionSteps(const VersionEntry& entry)
     }
 
     char savedDir[kFtpDirBytes] = "";
-    GetFtpDirectory(savedDir, sizeof savedDir);
+    m_source->CurrentDirectory(savedDir, sizeof savedDir);
 
     DeleteFileA(kListFileName);
     int saveVersion = 1;
@@ -147,7 +147,7 @@ int PatchEngine::WalkVersionSteps(const VersionEntry& entry)
     if (!ok)
         return kVersionFailed;
 
-    SetFtpDirectory(savedDir);
+    m_source->EnterDirectory(savedDir);
     // A version passed over installs nothing, not even files an earlier run of another
     // mode logged for it, and is not stored; the walk goes on past it in memory.
     if (!saveVersion) {
@@ -210,7 +210,7 @@ int PatchEngine::RunPatch()
     m_transferRange = false;
     SetCounter(kVersionCounter, kMsgVersionsCounter, count, count);
     m_reporter.DrawTransferCaption(g_msg.Get(kMsgCompleteCaption));
-    CloseHandles();
+    m_source->Close();
     m_session.stopped = 1;
     m_reporter.EnterReady();
     return 1;
@@ -242,7 +242,7 @@ int PatchEngine::ListAndLoadManifest(const char* directory)
 
 int PatchEngine::PatchVersion(const char* directory, int& saveVersion)
 {
-    if (!SetFtpDirectory(directory)) {
+    if (!m_source->EnterDirectory(directory)) {
         m_reporter.ShowStatusError(g_msg.Get(kMsgNoVersionDirectory));
         return 0;
     }

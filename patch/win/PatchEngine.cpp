@@ -1,4 +1,5 @@
 #include "patch/win/PatchEngine.h"
+#include "patch/win/source/FtpSource.h"
 
 namespace {
 
@@ -15,7 +16,9 @@ uint64_t GameDriveFreeBytes()
 } // namespace
 
 PatchEngine::PatchEngine(PatchSession& session, LaunchOptions& options, PatchReporter& reporter)
-    : m_session(session), m_options(options), m_reporter(reporter), m_calls(reporter, session.stopped),
+    : m_session(session), m_options(options), m_reporter(reporter),
+      // A call given up drops a waiting reply, like the Close button.
+      m_source(new FtpSource(session, reporter, [this] { m_hasQueued = false; })),
       m_freeSpace(GameDriveFreeBytes)
 {
 }

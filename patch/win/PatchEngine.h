@@ -1,13 +1,15 @@
 #pragma once
-// The patch engine: the FTP session, the version walk, downloads, bzip2 expansion,
-// installation from the patch log and the self-update launch. It works on the
-// session record and reports through a PatchReporter; the main dialog owns one and
-// has the connection driver hand it the patch-server replies.
+// The patch engine: the session with the patch server, the version walk, downloads,
+// bzip2 expansion, installation from the patch log and the self-update launch. It
+// works on the session record, reaches the server only through its PatchSource (FTP
+// unless a test gives another) and reports through a PatchReporter; the main dialog
+// owns one and has the connection driver hand it the patch-server replies.
 #include <windows.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,10 +22,8 @@
 #include "patch/progress/ProgressThrottle.h"
 #include "patch/progress/RedrawPacer.h"
 #include "patch/trust/UpdateVerifier.h"
-#include "patch/win/BlockingCall.h"
 #include "patch/win/PatchReporter.h"
-
-class FtpReadJob;
+#include "patch/win/source/PatchSource.h"
 
 class PatchEngine : public PatchReplyHandler {
 public:
@@ -35,8 +35,9 @@ public:
     // FTP session (FtpSession.cpp). BeginPatch runs one session, then the one reply
     // that came in meanwhile, if any. After a failed session the reporter's
     // OfferRetry is called (not after the Close button stopped a walk); whatever the
-    // outcome, stopped is 1 again when it returns. CloseFtp closes the handles and
-    // drops a waiting reply.
+    // outcome, stopped is 1 again when it returns. OpenFtp opens the source's session
+    // with the account of the session record; CloseFtp closes it and drops a waiting
+    // reply.
     int BeginPatch(const char* host, unsigned short port, const char* user,
                    const char* password, const char* catalogueName) override;
     int OpenFtp();
@@ -54,7 +55,7 @@ public:
     // be the entry's served size, no byte beyond it is read, and the bytes must have
     // its served hash: kDownloadDamaged (nothing kept) otherwise, before any expansion.
     enum { kDownloadFailed = 0, kDownloadDone = 1, kDownloadDamaged = 2 };
-    void ListRemoteFiles();
+    void ListRemoteFiles() { m_source->ListFiles(); }
     int FindRemoteFileSize(const char* name) const;
     int DownloadFile(const char* localPath, const char* remoteName, const ManifestEntry* signedEntry = nullptr);
     int TransferFile(const char* remoteName, const char* localPath, int size,
@@ -82,14 +83,11 @@ public:
     void FinishLeftoverLog();
     PatchLogIndex& Log() { return m_log; }
 
-    // Bounded FTP calls that the repair run shares (BoundedFtp.cpp). FetchSmallFile
-    // reads a whole remote file of at most maxBytes into memory; FetchWholeFile
-    // fetches one of at most 8 MiB into `bytes` and writes it under its own name into
-    // the current directory.
-    int FetchSmallFile(const char* name, size_t maxBytes, std::string& bytes);
+    // The source of every byte from the server, shared with the repair run.
+    PatchSource& Source() { return *m_source; }
+    // Fetches a file of at most 8 MiB from the source into `bytes` and writes it
+    // under its own name into the current directory (FtpSession.cpp).
     int FetchWholeFile(const char* name, std::string& bytes);
-    int SetFtpDirectory(const char* directory);
-    int GetFtpDirectory(char* directory, size_t size);
 
     // Update checks (UpdateChecks.cpp): the catalogue's signature (bound to the
     // channel of the run mode and to the catalogue's name), that it is not older than
@@ -105,12 +103,12 @@ public:
     // Set once RestartAfterSelfUpdate has run: the launcher is ending.
     bool Restarting() const { return m_restarting; }
 
-    // A blocking FTP call that has not returned after this long is given up (tests
+    // A call of the source that has not returned after this long is given up (tests
     // shorten it; the launcher keeps kStallBoundMs).
-    void SetStallBoundMs(DWORD boundMs) { m_calls.SetBoundMs(boundMs); }
-    void SetThroughputFloor(uint32_t windowMs, uint64_t windowBytes) { m_calls.SetThroughputFloor(windowMs, windowBytes); }
+    void SetStallBoundMs(DWORD boundMs) { m_source->SetStallBoundMs(boundMs); }
+    void SetThroughputFloor(uint32_t windowMs, uint64_t windowBytes) { m_source->SetThroughputFloor(windowMs, windowBytes); }
     // Worker threads of given-up calls that still run (tests).
-    int LeftWorkerThreads() { return m_calls.LeftThreads(); }
+    int LeftWorkerThreads() { return m_source->LeftWorkerThreads(); }
     // The pace of the upper bar and caption (tests lengthen it, so that each file's end
     // waits for the end of its list; the launcher keeps the default).
     void SetTransferPaceMs(uint32_t intervalMs) { m_transferPacer = RedrawPacer(intervalMs); }
@@ -119,7 +117,7 @@ public:
     void SetFreeSpaceQuery(std::function<uint64_t()> query) { m_freeSpace = std::move(query); }
 
     // The listing keeps at most this many files of a version directory.
-    enum { kMaxListedFiles = 999 };
+    enum { kMaxListedFiles = PatchSource::kMaxListedFiles };
     // The largest catalogue read (999 versions take about 15 KiB).
     enum { kMaxCatalogueBytes = 1 << 20 };
 
@@ -145,7 +143,6 @@ private:
     // Steps of a session (FtpSession.cpp).
     int RunSession(const SessionRequest& request);
     int OpenSession(const SessionRequest& request);
-    void CloseHandles();
 
     // Steps of the walk (PatchDriver.cpp).
     int WalkVersion(const VersionEntry& entry);
@@ -181,32 +178,15 @@ private:
     int LoggedCopyUsable(const char* relative, const char* logName);
 
     // Steps of a download (Download.cpp).
-    int AddRemoteFile(const WIN32_FIND_DATAA& found);
     const RemoteFileEntry* FindRemoteFile(const char* name) const;
     int DownloadUnlistedFile(const char* localPath, const char* remoteName, const ManifestEntry* signedEntry);
-    int OpenRemoteFile(const char* remoteName);
-    void CloseRemoteFile();
-    void DrainRemoteFile();
-
-    // Bounded FTP calls (BoundedFtp.cpp): run on the worker thread; a call given up
-    // closes the session's handles and fails.
-    int CallFtp(BlockingJob& job);
-    InternetHandle ConnectFtp(InternetHandle internet);
-    InternetHandle OpenFtpFile(const char* name);
-    int ReadFtpFile(InternetHandle file, char* block, DWORD size, DWORD& got);
-    void DropReadAhead();
-    int QueryRemoteSize(const char* name);
 
     PatchSession& m_session;
     LaunchOptions& m_options;
     PatchReporter& m_reporter;
     PatchLogIndex m_log;
     Bz2Expander m_expander;
-    BlockingWorker m_calls;
-    // The batch of blocks read ahead from the open remote file, and how much of it
-    // the transfer has taken.
-    FtpReadJob* m_readAhead = nullptr;
-    DWORD m_readTaken = 0;
+    std::unique_ptr<PatchSource> m_source;
     // Paces the per-file counter and lower bar across the files of a list.
     RedrawPacer m_filePacer;
     // Paces the upper bar and the caption across every transfer and expansion, and

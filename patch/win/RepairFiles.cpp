@@ -133,7 +133,7 @@ int RepairRun::RepairOne(const RepairItem& item)
         m_listedDir.clear();
         if (!EnterVersionDirectory(item.directory))
             return 0;
-        m_engine.ListRemoteFiles();
+        m_engine.Source().ListFiles();
         m_listedDir = item.directory;
     }
     std::string fetched;

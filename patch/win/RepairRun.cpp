@@ -32,7 +32,7 @@ int RepairRun::Run()
     m_options.repair = 0;   // one repair per request; a later connection patches as usual
     m_session.stopped = 0;
     char root[kFtpDirBytes] = "";
-    m_engine.GetFtpDirectory(root, sizeof root);
+    m_engine.Source().CurrentDirectory(root, sizeof root);
     m_rootDir = root;
 
     std::vector<RepairVersion> versions;
@@ -105,7 +105,8 @@ int RepairRun::ReadManifests(std::vector<RepairVersion>& versions)
 
 int RepairRun::EnterVersionDirectory(const std::string& directory)
 {
-    return m_engine.SetFtpDirectory(m_rootDir.c_str()) && m_engine.SetFtpDirectory(directory.c_str()) ? 1 : 0;
+    PatchSource& source = m_engine.Source();
+    return source.EnterDirectory(m_rootDir.c_str()) && source.EnterDirectory(directory.c_str()) ? 1 : 0;
 }
 
 int RepairRun::ReadVersion(const VersionEntry& entry, RepairVersion& version)
@@ -120,9 +121,9 @@ int RepairRun::ReadVersion(const VersionEntry& entry, RepairVersion& version)
     std::string listBytes, manifestText, signature;
     const std::string signatureName = std::string(kManifestFileName) + kSignatureSuffix;
     int ok = m_engine.FetchWholeFile(kListFileName, listBytes) &&
-             m_engine.FetchSmallFile(kManifestFileName, kMaxManifestBytes, manifestText);
+             m_engine.Source().FetchSmallFile(kManifestFileName, kMaxManifestBytes, manifestText);
     bool hasSignature = ok && verifier.Keyed() &&
-                        m_engine.FetchSmallFile(signatureName.c_str(), kMaxSignatureFileBytes, signature);
+                        m_engine.Source().FetchSmallFile(signatureName.c_str(), kMaxSignatureFileBytes, signature);
     // Nothing of the list is read before the manifest has pinned it.
     ok = ok && verifier.LoadManifest(entry.name, kListFileName, &manifestText,
                                      hasSignature ? &signature : nullptr) == kVerifyOk;

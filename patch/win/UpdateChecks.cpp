@@ -37,7 +37,7 @@ int PatchEngine::CheckCatalogueSignature(const std::string& catalogue)
         return 1;
     std::string signature;
     std::string signatureName = std::string(m_session.catalogueName) + kCatalogueSignatureSuffix;
-    bool signed_ = FetchSmallFile(signatureName.c_str(), kMaxSignatureFileBytes, signature) != 0;
+    bool signed_ = m_source->FetchSmallFile(signatureName.c_str(), kMaxSignatureFileBytes, signature) != 0;
     int result = m_verifier.CheckCatalogue(catalogue, Channel(), m_session.catalogueName, signed_ ? &signature : nullptr);
     if (result == kVerifyOk)
         return 1;
@@ -75,9 +75,9 @@ int PatchEngine::LoadVersionManifest(const char* directory)
     std::string signature;
     std::string signatureName = std::string(kManifestFileName) + kSignatureSuffix;
     bool hasManifest = (m_verifier.Keyed() || FindRemoteFile(kManifestFileName)) &&
-                       FetchSmallFile(kManifestFileName, kMaxManifestBytes, manifest);
+                       m_source->FetchSmallFile(kManifestFileName, kMaxManifestBytes, manifest);
     bool hasSignature = hasManifest && m_verifier.Keyed() &&
-                        FetchSmallFile(signatureName.c_str(), kMaxSignatureFileBytes, signature);
+                        m_source->FetchSmallFile(signatureName.c_str(), kMaxSignatureFileBytes, signature);
     int result = m_verifier.LoadManifest(directory, kListFileName, hasManifest ? &manifest : nullptr,
                                          hasSignature ? &signature : nullptr);
     if (result != kVerifyOk)

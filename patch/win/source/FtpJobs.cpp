@@ -1,4 +1,4 @@
-#include "patch/win/FtpJobs.h"
+#include "patch/win/source/FtpJobs.h"
 
 #include <cstdio>
 
