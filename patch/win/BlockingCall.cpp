@@ -49,6 +49,11 @@ DWORD WINAPI WorkerMain(void* parameter)
     WorkerLine* line = static_cast<WorkerLine*>(parameter);
     for (;;) {
         WaitForSingleObject(line->wake, INFINITE);
+        // The quit flag is read before the job: the owner hands a job over before it
+        // may give the job up and quit, so a job handed over just after the last one
+        // ended is still taken here, never left unrun (its result never discarded,
+        // its reference never released).
+        const bool quit = InterlockedCompareExchange(&line->quit, 0, 0) != 0;
         // A job handed over is run even when the owner has given it up before the
         // thread woke: only the worker releases the worker's reference.
         BlockingJob* job = static_cast<BlockingJob*>(InterlockedExchangePointer(
@@ -63,7 +68,7 @@ DWORD WINAPI WorkerMain(void* parameter)
             job->Release();
             SetEvent(line->done);
         }
-        if (line->quit)
+        if (quit)
             break;
     }
     line->Release();
