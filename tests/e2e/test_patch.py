@@ -107,7 +107,9 @@ def connect_visible(info):
 
 
 def test_a_killed_run_resumes_with_the_files_its_log_does_not_name(launcher, server, ftp):
-    ftp_server = ftp(throttle=96 * 1024)
+    # About 2.7 s per file: the kill lands well before the last of the eight files,
+    # even when a loaded machine is slow to see the third one logged and to kill.
+    ftp_server = ftp(throttle=24 * 1024)
     server(*patch_reply(ftp_server))
     game = launcher()
     first = game.start()
