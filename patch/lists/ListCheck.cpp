@@ -101,3 +101,9 @@ int CheckFileList(const char* path, int compressed)
         }
     }
 }
+
+std::string InstalledListPath(const std::string& listed, bool compressed)
+{
+    const size_t cut = compressed && listed.size() > size_t{kCompressedSuffixLength} ? size_t{kCompressedSuffixLength} : 0;
+    return listed.substr(0, listed.size() - cut);
+}

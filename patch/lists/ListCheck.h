@@ -10,10 +10,14 @@
 // CheckFileList reads a whole list and returns 1 only when every directory and every
 // file entry passes, and no name was cut; 0 also when the list cannot be opened.
 #include <cstddef>
+#include <string>
 
 enum { kCompressedSuffixLength = 4, kListPathBytes = 260 };
 
 int JoinListPath(const char* directory, const char* name, char* out, size_t outSize);
+// A file's path as it is logged and installed: the listed path less a compressed
+// list's suffix (a path too short to hold one is kept whole).
+std::string InstalledListPath(const std::string& listed, bool compressed);
 // The local forms of a list's texts, as Windows would open them (NormaliseListPath):
 // ListDirectory gives the directory of a switch, 1 when it is safe; BuildListPath the
 // relative path of a file entry, joined and normalised, 1 when it fits (it is not

@@ -16,9 +16,7 @@ uint64_t VersionSpaceNeeded(const Manifest& manifest, bool compressed,
 {
     uint64_t total = 0;
     for (const ManifestEntry& entry : manifest.entries) {
-        const std::string& path = entry.path;
-        size_t cut = compressed && path.size() > size_t{kCompressedSuffixLength} ? size_t{kCompressedSuffixLength} : 0;
-        if (!fetched(path.substr(0, path.size() - cut))) {
+        if (!fetched(InstalledListPath(entry.path, compressed))) {
             Add(total, entry.installedSize);
             if (compressed)
                 Add(total, entry.servedSize);

@@ -65,10 +65,8 @@ int UpdateVerifier::LoadManifest(const std::string& versionName, const char* lis
         return Fail(kVerifyDamaged, "the list cannot be read");
     m_compressed = compressed == 1;
     m_manifest = std::move(parsed);
-    for (const std::string& listed : paths) {
-        size_t cut = m_compressed && listed.size() > size_t{kCompressedSuffixLength} ? size_t{kCompressedSuffixLength} : 0;
-        m_listedName[listed.substr(0, listed.size() - cut)] = listed;
-    }
+    for (const std::string& listed : paths)
+        m_listedName[InstalledListPath(listed, m_compressed)] = listed;
     m_loaded = true;
     return kVerifyOk;
 }
